@@ -1,0 +1,51 @@
+#include "startup.h"
+
+#include "app_icon.h"
+#include "logging.h"
+#include "main_window.h"
+#include "reader_availability.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void set_application_icon(QApplication &app)
+{
+    try {
+        const QString icon = app_icon_path();
+        if (!icon.isEmpty())
+            app.setWindowIcon(QIcon(icon));
+    } catch (const std::exception &e) {
+        logger().error(QStringLiteral("Error setting application icon: ") + QString::fromStdString(e.what()));
+    }
+}
+
+}  // namespace
+
+int run_wendlecove(int argc, char **argv)
+{
+    try {
+        detect_document_readers();
+        setup_logging();
+
+        QApplication app(argc, argv);
+#ifdef Q_OS_WIN
+        app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+#endif
+        set_application_icon(app);
+
+        MainWindow window;
+        window.show();
+        return app.exec();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "wendlecove: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "wendlecove: unknown error during start-up\n");
+    }
+    return 1;
+}
