@@ -1,0 +1,99 @@
+#pragma once
+
+#include "settings_map.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One file a scan chose: the folder as the walk yields it and the file's name.
+struct ScanEntry {
+    QString folder;
+    QString name;
+    QString path() const;
+    bool operator==(const ScanEntry &other) const { return folder == other.folder && name == other.name; }
+};
+
+// Nanoseconds since 1970-01-01 UTC, the file system's full resolution.
+using ModTime = qint64;
+
+// The thread that carries out backup runs into timestamp folders, so no file is
+// copied on the GUI thread. It reports only through its signals (queued to the GUI);
+// QThread's own finished() marks the end of its loop.
+class BackupWorker : public QThread {
+    Q_OBJECT
+
+public:
+    explicit BackupWorker(std::shared_ptr<SettingsMap> config, QObject *parent = nullptr);
+    // Stops and waits, so the thread never outlives its object.
+    ~BackupWorker() override;
+
+    // Asks for one run; requests made while idle merge into one, a request made
+    // during a run leads to one more run after it.
+    void request_backup();
+    // Ends the loop after the current pass and waits for the thread; safe to repeat.
+    void stop();
+    // The settings a running worker reads from now on (the window hands a copy on save).
+    void set_config(std::shared_ptr<SettingsMap> config);
+    std::shared_ptr<SettingsMap> config() const;
+
+    // Shared by the window's three name tests.
+    static bool is_temp_file(const QString &file_path);
+
+    // file_mod_times, guarded: the window seeds it before start, the worker's runs use it.
+    void record_mod_time(const QString &path, ModTime time);
+    std::optional<ModTime> recorded_mod_time(const QString &path) const;
+    QHash<QString, ModTime> file_mod_times() const;
+    // Records the current time of every non-temporary file of source_folder, walked as
+    // the scans walk it; a file whose time cannot be read is logged and passed over.
+    void record_current_mod_times(const QString &source_folder);
+
+    // The two scans: every eligible file (recording its time), or only those newer
+    // than their recorded time (recording the new time). Throw std::runtime_error when
+    // a file's time cannot be read.
+    QList<ScanEntry> get_all_files(const QString &source);
+    QList<ScanEntry> get_changed_files(const QString &source);
+
+    // One run into a new timestamp folder; throws on a failure outside the per-file steps.
+    void perform_backup();
+    // Keeps the MAX_BACKUP_COUNT newest timestamp folders; never throws, emits nothing.
+    void cleanup_old_backups();
+
+    // Seam for the clock that names timestamp folders.
+    void set_clock(std::function<QDateTime()> clock);
+
+    std::atomic<bool> running{true};
+    std::atomic<bool> force_backup{false};
+    std::atomic<bool> need_full_backup{false};
+    std::atomic<bool> initial_backup_complete{false};
+
+signals:
+    void progress(int percent);
+    void status(const QString &text);
+    void backed_up(const QString &source, const QString &copy);
+    void notification(const QString &title, const QString &message);
+    void error_occurred(const QString &text);
+
+protected:
+    void run() override;
+
+private:
+    QList<ScanEntry> scan(const QString &source, bool changed_only);
+    QString skip_folder() const;
+    QString make_timestamp_folder(const QString &backup_folder);
+
+    mutable QMutex config_mutex_;
+    std::shared_ptr<SettingsMap> config_;
+    mutable QMutex times_mutex_;
+    QHash<QString, ModTime> file_mod_times_;
+    std::function<QDateTime()> clock_;
+    QString current_run_folder_;  // worker thread only: the folder the clean-up must keep
+};
