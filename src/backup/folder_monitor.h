@@ -1,0 +1,83 @@
+#pragma once
+
+#include "backup_worker.h"
+#include "folder_change_handler.h"
+#include "recursive_watcher.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// Watches one folder with its sub-folders while monitoring runs. Its thread only
+// starts the watcher and waits for stop; every change is filtered on the GUI thread
+// in handle_file_change (temporary names, one accepted event per path per second).
+class FolderMonitor : public QThread {
+    Q_OBJECT
+
+public:
+    // Monotonic time, so a wall clock set back cannot hold back events.
+    using Clock = std::function<std::chrono::nanoseconds()>;
+    using WatcherFactory = std::function<std::unique_ptr<RecursiveWatcher>()>;
+
+    // The worker is not owned; once it is deleted it counts as one whose thread ended.
+    explicit FolderMonitor(const QString &folder_path, QPointer<BackupWorker> backup_worker = nullptr,
+                           QObject *parent = nullptr);
+    // Stops the watcher and waits for the thread, so neither outlives the object.
+    ~FolderMonitor() override;
+
+    const QString &folder_path() const { return folder_path_; }
+
+    // False for an existing folder (a link to one too); otherwise the name rule.
+    static bool is_temp_file(const QString &file_path);
+
+    // Stops and joins the watcher and reports it; only the first call does anything.
+    // Callable from the GUI thread and the monitor thread. Does not wait for the thread.
+    void stop();
+
+    // Seams for tests; set before start.
+    void set_watcher_factory(WatcherFactory factory);
+    void set_clock(Clock clock);
+
+public slots:
+    // The change filter, on the GUI thread.
+    void handle_file_change(const QString &path, const QString &change_type);
+
+signals:
+    void file_changed(const QString &path, const QString &change_type);
+    void status(const QString &text);
+    void file_created();
+
+protected:
+    void run() override;
+
+private slots:
+    void handle_events_lost();
+    void handle_watch_problem(const QString &message);
+
+private:
+    void start_watcher();
+    void request_backup_if_running();
+
+    const QString folder_path_;
+    const QPointer<BackupWorker> backup_worker_;
+    std::atomic<bool> running_{true};
+    std::atomic<bool> stopped_{false};
+    WatcherFactory watcher_factory_;
+    Clock clock_;
+
+    // Guards making and starting the watcher against stop's stopping and joining it.
+    std::mutex observer_mutex_;
+    // Declared before observer_ so the watcher goes first and never calls a dead handler.
+    std::unique_ptr<FolderChangeHandler> event_handler_;
+    std::unique_ptr<RecursiveWatcher> observer_;
+
+    // GUI thread only: the monotonic time of each path's last accepted event.
+    QHash<QString, std::chrono::nanoseconds> last_event_time_;
+};
