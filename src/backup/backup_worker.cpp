@@ -1,9 +1,39 @@
 #include "backup_worker.h"
 
 #include "backup_rules.h"
+#include "file_copy.h"
+#include "logging.h"
 #include "source_walk.h"
+#include "timestamp_folders.h"
+#include "translations.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr unsigned long PASS_PAUSE_MS = 1000;
+constexpr unsigned long ERROR_PAUSE_MS = 5000;
+
+// The entry's folder relative to the source folder; "." for the source folder itself.
+// The walk forms every folder by joining onto the source text, so it is a prefix.
+QString relative_folder(const QString &source, const QString &folder)
+{
+    QString rest = folder.mid(source.size());
+    while (rest.startsWith(u'/'))
+        rest.remove(0, 1);
+    return rest.isEmpty() ? QStringLiteral(".") : rest;
+}
+
+bool same_folder(const QString &a, const QString &b)
+{
+    const QString canonical_a = QFileInfo(a).canonicalFilePath();
+    return !canonical_a.isEmpty() && canonical_a == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
 
 QString ScanEntry::path() const { return join_path(folder, name); }
 
@@ -19,7 +49,8 @@ void BackupWorker::request_backup() { force_backup = true; }
 void BackupWorker::stop()
 {
     running = false;
-    wait();
+    if (QThread::currentThread() != this)
+        wait();
 }
 
 void BackupWorker::set_config(std::shared_ptr<SettingsMap> config)
@@ -34,12 +65,31 @@ std::shared_ptr<SettingsMap> BackupWorker::config() const
     return config_;
 }
 
+QString BackupWorker::backup_folder_setting() const
+{
+    return config()->value(QStringLiteral("backup_folder")).toString();
+}
+
+void BackupWorker::set_clock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
 bool BackupWorker::is_temp_file(const QString &file_path) { return ::is_temp_file(file_path); }
 
 void BackupWorker::record_mod_time(const QString &path, ModTime time)
 {
     QMutexLocker lock(&times_mutex_);
     file_mod_times_.insert(path, time);
+}
+
+void BackupWorker::forget_mod_time(const QString &path)
+{
+    QMutexLocker lock(&times_mutex_);
+    file_mod_times_.remove(path);
+}
+
+void BackupWorker::restore_mod_times(const QHash<QString, ModTime> &times)
+{
+    QMutexLocker lock(&times_mutex_);
+    file_mod_times_ = times;
 }
 
 std::optional<ModTime> BackupWorker::recorded_mod_time(const QString &path) const
@@ -57,15 +107,187 @@ QHash<QString, ModTime> BackupWorker::file_mod_times() const
     return file_mod_times_;
 }
 
-void BackupWorker::record_current_mod_times(const QString &) {}
+void BackupWorker::record_current_mod_times(const QString &source_folder)
+{
+    walk_source_files(source_folder, backup_folder_setting(),
+                      [this](const QString &folder, const QString &name, const FileStatus &status) {
+                          if (is_temp_file(name))
+                              return;
+                          const QString path = join_path(folder, name);
+                          if (status.ok)
+                              record_mod_time(path, status.mtime_ns);
+                          else
+                              logger().error(translate("log_error_getting_mtime", {path, status.error}));
+                      });
+}
+
 QList<ScanEntry> BackupWorker::get_all_files(const QString &source) { return scan(source, false); }
+
 QList<ScanEntry> BackupWorker::get_changed_files(const QString &source) { return scan(source, true); }
-QList<ScanEntry> BackupWorker::scan(const QString &, bool) { return {}; }
-QString BackupWorker::skip_folder() const { return {}; }
-QString BackupWorker::make_timestamp_folder(const QString &) { return {}; }
-void BackupWorker::perform_backup() {}
-void BackupWorker::cleanup_old_backups() {}
 
-void BackupWorker::set_clock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+QList<ScanEntry> BackupWorker::scan(const QString &source, bool changed_only)
+{
+    QList<ScanEntry> entries;
+    walk_source_files(source, backup_folder_setting(),
+                      [&](const QString &folder, const QString &name, const FileStatus &status) {
+                          if (is_temp_file(name))
+                              return;
+                          const QString path = join_path(folder, name);
+                          if (!status.ok) {
+                              logger().warning(QStringLiteral("Cannot access file: ") + path);
+                              return;
+                          }
+                          if (status.size > MAX_FILE_SIZE) {
+                              logger().warning(QStringLiteral("Skipping large file: ") + path + QStringLiteral(" (")
+                                               + QString::number(status.size) + QStringLiteral(" bytes)"));
+                              return;
+                          }
+                          if (changed_only) {
+                              // Never recorded (or forgotten after a failed copy) always counts as changed.
+                              const std::optional<ModTime> recorded = recorded_mod_time(path);
+                              if (recorded && status.mtime_ns <= *recorded)
+                                  return;
+                          }
+                          entries.append({folder, name});
+                          record_mod_time(path, status.mtime_ns);
+                      });
+    return entries;
+}
 
-void BackupWorker::run() {}
+void BackupWorker::perform_backup()
+{
+    const std::shared_ptr<SettingsMap> settings = config();
+    const QString source = settings->value(QStringLiteral("source_folder")).toString();
+    const QString backup = settings->value(QStringLiteral("backup_folder")).toString();
+    if (backup.isEmpty())
+        throw std::runtime_error("No backup folder is set");
+    make_folders(backup);
+    const QString folder = create_timestamp_folder(backup, clock_());
+    current_run_folder_ = folder;
+
+    const bool full = need_full_backup;
+    emit status(translate(full ? "performing_full_backup" : "performing_incremental_backup", {folder}));
+    // The scan records the times of what it lists; until each file is copied those
+    // times are only a promise, to be taken back if the run breaks off.
+    const QHash<QString, ModTime> times_before = file_mod_times();
+    int failed = 0;
+    QList<ScanEntry> entries;
+    try {
+        entries = full ? get_all_files(source) : get_changed_files(source);
+        if (full)
+            need_full_backup = false;
+        if (!entries.isEmpty())
+            failed = copy_entries(entries, source, folder);
+    } catch (...) {
+        restore_mod_times(times_before);
+        if (full)
+            need_full_backup = true;
+        remove_empty_folders(folder);
+        throw;
+    }
+    if (entries.isEmpty()) {
+        emit status(translate("no_files_need_backup"));
+        remove_empty_folders(folder);
+        return;
+    }
+    if (failed == entries.size())
+        remove_empty_folders(folder);  // an empty folder would count among the kept ones
+
+    const QString result = failed > 0
+                               ? translate("backup_completed_with_errors", {QString::number(failed), folder})
+                               : translate("backup_completed_successfully", {folder});
+    emit status(result);
+    if (initial_backup_complete && settings->value(QStringLiteral("notify_on_backup"), true).toBool())
+        emit notification(translate(failed > 0 ? "backup_completed_with_errors_notification"
+                                               : "backup_complete_notification"),
+                          result);
+    cleanup_old_backups();
+}
+
+int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &source, const QString &folder)
+{
+    const qsizetype total = entries.size();
+    qsizetype handled = 0;
+    int failed = 0;
+    for (const ScanEntry &entry : entries) {
+        const QString source_path = entry.path();
+        try {
+            const QString copy_folder = join_path(folder, relative_folder(source, entry.folder));
+            const QString copy_path = join_path(copy_folder, entry.name);
+            make_folders(copy_folder);
+            // The time read before the data: a file written during its copy is newer
+            // than this and is copied again by the next run.
+            const ModTime copied_time = copy_file_with_metadata(source_path, copy_path);
+            emit backed_up(source_path, copy_path);
+            record_mod_time(source_path, copied_time);
+        } catch (const std::exception &error) {
+            // Forgotten, so the next incremental run lists the file again.
+            forget_mod_time(source_path);
+            ++failed;
+            emit status(translate("failed_to_backup", {source_path, QString::fromUtf8(error.what())}));
+        }
+        ++handled;
+        emit progress(int(double(handled) / double(total) * 100.0));
+    }
+    return failed;
+}
+
+void BackupWorker::cleanup_old_backups()
+{
+    try {
+        const QString backup = backup_folder_setting();
+        if (backup.isEmpty() || !QFileInfo::exists(backup))
+            return;
+        QStringList folders = list_timestamp_folders(backup);
+        // The calling run's folder is always kept, and counts among the kept ones,
+        // even when a clock set back makes it look like the oldest.
+        int keep = MAX_BACKUP_COUNT;
+        for (qsizetype i = 0; i < folders.size(); ++i) {
+            if (!current_run_folder_.isEmpty() && same_folder(folders.at(i), current_run_folder_)) {
+                folders.removeAt(i);
+                --keep;
+                break;
+            }
+        }
+        for (qsizetype i = 0; i < folders.size() - keep; ++i) {
+            const QString &path = folders.at(i);
+            try {
+                remove_tree(path);
+                logger().info(QStringLiteral("Removed old backup: ") + path);
+            } catch (const std::exception &error) {
+                logger().error(QStringLiteral("Failed to remove old backup ") + path + QStringLiteral(": ")
+                               + QString::fromUtf8(error.what()));
+            }
+        }
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Error during backup cleanup: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void BackupWorker::run()
+{
+    while (running) {
+        bool taken = false;
+        QString error_text;
+        try {
+            // Taken before the run, so a request made during it leads to one more run.
+            if (force_backup.exchange(false)) {
+                taken = true;
+                perform_backup();
+                taken = false;
+                initial_backup_complete = true;
+            }
+            QThread::msleep(PASS_PAUSE_MS);
+            continue;
+        } catch (const std::exception &error) {
+            error_text = QString::fromUtf8(error.what());
+        } catch (...) {
+            error_text = QStringLiteral("Unknown error");
+        }
+        if (taken)
+            force_backup = true;  // the same request is served again after the pause
+        emit status(translate("emit_backup_error", {error_text}));
+        emit error_occurred(error_text);
+        QThread::msleep(ERROR_PAUSE_MS);
+    }
+}

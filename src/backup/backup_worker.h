@@ -57,8 +57,9 @@ public:
     void record_current_mod_times(const QString &source_folder);
 
     // The two scans: every eligible file (recording its time), or only those newer
-    // than their recorded time (recording the new time). Throw std::runtime_error when
-    // a file's time cannot be read.
+    // than their recorded time or never recorded (recording the new time). A file's
+    // size and time come from one stat, so a file that vanishes is passed over with a
+    // warning instead of failing the run.
     QList<ScanEntry> get_all_files(const QString &source);
     QList<ScanEntry> get_changed_files(const QString &source);
 
@@ -87,8 +88,11 @@ protected:
 
 private:
     QList<ScanEntry> scan(const QString &source, bool changed_only);
-    QString skip_folder() const;
-    QString make_timestamp_folder(const QString &backup_folder);
+    QString backup_folder_setting() const;
+    // Copies the listed files into folder; returns the number that failed.
+    int copy_entries(const QList<ScanEntry> &entries, const QString &source, const QString &folder);
+    void forget_mod_time(const QString &path);
+    void restore_mod_times(const QHash<QString, ModTime> &times);
 
     mutable QMutex config_mutex_;
     std::shared_ptr<SettingsMap> config_;

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Copies one regular file (a link to a file is followed) with its content, permission
 // bits and access and modification times to the nanosecond. The data goes to a
 // temporary name beside target and is renamed over target only once complete, so a
-// failure never leaves a truncated file under the real name. The target's folder must
-// exist. Throws std::runtime_error with a readable text (UTF-8) on any failure,
-// including a source that is a FIFO, socket, device or folder.
-void copy_file_with_metadata(const QString &source, const QString &target);
+// failure never leaves a truncated file under the real name, and an existing target
+// is replaced in one step. The target's folder must exist. A FIFO, socket, device or
+// folder as source fails at once instead of blocking.
+// Returns the source's modification time (ns since 1970, UTC) as read before its
+// data was read, the time the copy carries. Throws std::runtime_error with a
+// readable text (UTF-8) on any failure, after removing the temporary file.
+qint64 copy_file_with_metadata(const QString &source, const QString &target);
+
+// Creates path with its missing parents; an existing folder (or link to one) is fine.
+// Throws std::runtime_error naming the part that is in the way or cannot be made.
+void make_folders(const QString &path);

@@ -1,5 +1,97 @@
 #include "source_walk.h"
 
+#include <QFile>
+#include <QList>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct DirectoryId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool valid = false;
+    bool operator==(const DirectoryId &other) const
+    {
+        return valid && other.valid && device == other.device && inode == other.inode;
+    }
+};
+
+FileStatus status_from(const struct stat &info)
+{
+    FileStatus status;
+    status.ok = true;
+    status.size = info.st_size;
+    status.mtime_ns = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return status;
+}
+
+FileStatus status_from_errno()
+{
+    FileStatus status;
+    status.error = QString::fromLocal8Bit(std::strerror(errno));
+    return status;
+}
+
+// Device and inode name a folder whatever path reaches it; equal ids mean equal
+// canonical paths.
+DirectoryId directory_id(const QString &path)
+{
+    struct stat info;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    return {info.st_dev, info.st_ino, true};
+}
+
+void walk_folder(const QString &folder, const DirectoryId &skip,
+                 const std::function<void(const QString &, const QString &, const FileStatus &)> &visit)
+{
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return;
+    const int folder_fd = ::dirfd(listing);
+    QList<QString> sub_folders;
+    while (dirent *entry = ::readdir(listing)) {
+        const char *raw = entry->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
+            continue;
+        const QString name = QFile::decodeName(raw);
+        if (entry->d_type == DT_DIR) {
+            sub_folders.append(name);
+            continue;
+        }
+        struct stat info;
+        if (entry->d_type == DT_UNKNOWN) {
+            if (::fstatat(folder_fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+                sub_folders.append(name);
+                continue;
+            }
+        }
+        // Follows links: a link to a file counts as that file, a link to a folder is
+        // neither entered nor listed, a broken link is a file that cannot be read.
+        if (::fstatat(folder_fd, raw, &info, 0) != 0) {
+            visit(folder, name, status_from_errno());
+            continue;
+        }
+        if (S_ISDIR(info.st_mode))
+            continue;
+        visit(folder, name, status_from(info));
+    }
+    ::closedir(listing);
+    for (const QString &name : sub_folders) {
+        const QString path = join_path(folder, name);
+        if (skip.valid && directory_id(path) == skip)
+            continue;
+        walk_folder(path, skip, visit);
+    }
+}
+
+}  // namespace
+
 QString join_path(const QString &folder, const QString &name)
 {
     if (folder.isEmpty() || folder.endsWith(u'/'))
@@ -7,7 +99,22 @@ QString join_path(const QString &folder, const QString &name)
     return folder + u'/' + name;
 }
 
-void walk_source_files(const QString &, const QString &,
-                       const std::function<void(const QString &, const QString &)> &)
+FileStatus file_status(const QString &path)
 {
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return status_from_errno();
+    return status_from(info);
+}
+
+void walk_source_files(
+    const QString &source, const QString &skip_folder,
+    const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit)
+{
+    if (source.isEmpty())
+        return;
+    const DirectoryId skip = directory_id(skip_folder);
+    if (skip.valid && directory_id(source) == skip)
+        return;
+    walk_folder(source, skip, visit);
 }

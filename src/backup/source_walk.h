@@ -8,11 +8,22 @@
 // of the source tree is formed.
 QString join_path(const QString &folder, const QString &name);
 
+// What one stat of a path (links followed) found.
+struct FileStatus {
+    bool ok = false;
+    QString error;  // the system's text when !ok
+    qint64 size = 0;
+    qint64 mtime_ns = 0;  // nanoseconds since 1970-01-01 UTC
+};
+
+FileStatus file_status(const QString &path);
+
 // Walks source depth-first, each folder's files before its sub-folders, in listing
-// order, calling visit(folder, name) for every non-folder entry (hidden files, links,
-// FIFOs included; the scans judge them). Links to folders are not entered, folders
-// that cannot be listed are passed over, and a folder whose canonical path is
-// skip_folder's (the backup folder reached under another spelling) is not entered.
-// An empty or missing source yields nothing.
-void walk_source_files(const QString &source, const QString &skip_folder,
-                       const std::function<void(const QString &folder, const QString &name)> &visit);
+// order, calling visit(folder, name, status) for every entry that is not a folder
+// (hidden files, FIFOs and broken links included; the caller judges them). Links to
+// folders are not entered, folders that cannot be listed are passed over, and the
+// folder skip_folder names is not entered under any spelling, so backups kept inside
+// the source tree are never walked. An empty or missing source yields nothing.
+void walk_source_files(
+    const QString &source, const QString &skip_folder,
+    const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit);

@@ -1,0 +1,140 @@
+#include "timestamp_folders.h"
+
+#include "source_walk.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTime>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Folders a run may step over before giving up: a whole day of taken names.
+constexpr int MAX_NAME_TRIES = 86400;
+
+QString system_error(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+[[noreturn]] void fail(const QString &text) { throw std::runtime_error(text.toStdString()); }
+
+int digits(const QString &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// Entries directly in path, as raw names, without "." and "..".
+QList<QByteArray> folder_entries(const QByteArray &path)
+{
+    DIR *listing = ::opendir(path.constData());
+    if (!listing)
+        fail(QStringLiteral("Cannot list '%1': %2").arg(QFile::decodeName(path), system_error(errno)));
+    QList<QByteArray> names;
+    while (dirent *entry = ::readdir(listing))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    ::closedir(listing);
+    return names;
+}
+
+[[noreturn]] void fail_on(const QByteArray &path, int error)
+{
+    fail(QStringLiteral("'%1': %2").arg(QFile::decodeName(path), system_error(error)));
+}
+
+bool is_real_folder(const QByteArray &path)
+{
+    struct stat info;
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void remove_tree_at(const QByteArray &path)
+{
+    if (is_real_folder(path)) {
+        for (const QByteArray &name : folder_entries(path))
+            remove_tree_at(path + '/' + name);
+        if (::rmdir(path.constData()) != 0)
+            fail_on(path, errno);
+    } else if (::unlink(path.constData()) != 0) {
+        fail_on(path, errno);
+    }
+}
+
+void remove_empty_folders_at(const QByteArray &path)
+{
+    if (!is_real_folder(path))
+        return;
+    for (const QByteArray &name : folder_entries(path))
+        remove_empty_folders_at(path + '/' + name);
+    ::rmdir(path.constData());  // fails, and keeps the folder, when anything is left in it
+}
+
+}  // namespace
+
+QString timestamp_folder_name(const QDateTime &local_time)
+{
+    return local_time.toLocalTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+bool is_timestamp_folder_name(const QString &name)
+{
+    if (name.size() != 15 || name.at(8) != u'_')
+        return false;
+    const int year = digits(name, 0, 4), month = digits(name, 4, 2), day = digits(name, 6, 2);
+    const int hour = digits(name, 9, 2), minute = digits(name, 11, 2), second = digits(name, 13, 2);
+    if (std::min({year, month, day, hour, minute, second}) < 0)
+        return false;
+    return QDate::isValid(year, month, day) && QTime::isValid(hour, minute, second);
+}
+
+QString create_timestamp_folder(const QString &backup_folder, const QDateTime &start)
+{
+    for (int step = 0; step < MAX_NAME_TRIES; ++step) {
+        const QString path = join_path(backup_folder, timestamp_folder_name(start.addSecs(step)));
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+            return path;
+        if (errno != EEXIST)
+            fail(QStringLiteral("Cannot create folder '%1': %2").arg(path, system_error(errno)));
+    }
+    fail(QStringLiteral("No free timestamp folder name in '%1'").arg(backup_folder));
+}
+
+QStringList list_timestamp_folders(const QString &backup_folder)
+{
+    const QByteArray folder = QFile::encodeName(backup_folder);
+    QStringList names;
+    for (const QByteArray &raw : folder_entries(folder)) {
+        const QString name = QFile::decodeName(raw);
+        if (is_timestamp_folder_name(name) && is_real_folder(folder + '/' + raw))
+            names.append(name);
+    }
+    // Fixed-width digits: name order is time order.
+    std::sort(names.begin(), names.end());
+    QStringList paths;
+    for (const QString &name : names)
+        paths.append(join_path(backup_folder, name));
+    return paths;
+}
+
+void remove_tree(const QString &path) { remove_tree_at(QFile::encodeName(path)); }
+
+void remove_empty_folders(const QString &path)
+{
+    try {
+        remove_empty_folders_at(QFile::encodeName(path));
+    } catch (const std::runtime_error &) {
+        // A folder that cannot be listed stays as it is.
+    }
+}
