@@ -1,0 +1,161 @@
+#include "folder_monitor.h"
+
+#include "backup_rules.h"
+#include "logging.h"
+#include "translations.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+constexpr std::chrono::nanoseconds DEBOUNCE = std::chrono::seconds(1);
+constexpr unsigned long STOP_FLAG_PERIOD_MS = 100;
+
+std::chrono::nanoseconds monotonic_now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+QString error_text(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+FolderMonitor::FolderMonitor(const QString &folder_path, QPointer<BackupWorker> backup_worker, QObject *parent)
+    : QThread(parent),
+      folder_path_(folder_path),
+      backup_worker_(std::move(backup_worker)),
+      watcher_factory_([] { return make_recursive_watcher(); }),
+      clock_(monotonic_now)
+{
+}
+
+FolderMonitor::~FolderMonitor()
+{
+    running_ = false;
+    {
+        std::lock_guard<std::mutex> lock(observer_mutex_);
+        if (observer_) {
+            observer_->stop();
+            observer_->join();
+        }
+    }
+    wait();
+}
+
+void FolderMonitor::set_watcher_factory(WatcherFactory factory) { watcher_factory_ = std::move(factory); }
+
+void FolderMonitor::set_clock(Clock clock) { clock_ = std::move(clock); }
+
+bool FolderMonitor::is_temp_file(const QString &file_path)
+{
+    if (QFileInfo(file_path).isDir())
+        return false;
+    return ::is_temp_file(file_path);
+}
+
+void FolderMonitor::run()
+{
+    try {
+        emit status(translate("starting_monitor_for", {folder_path_}));
+        start_watcher();
+        while (running_)
+            msleep(STOP_FLAG_PERIOD_MS);
+    } catch (...) {
+        emit status(QStringLiteral("Error in monitor thread: ") + error_text(std::current_exception()));
+    }
+    stop();
+}
+
+void FolderMonitor::start_watcher()
+{
+    std::lock_guard<std::mutex> lock(observer_mutex_);
+    if (stopped_)
+        return;
+    event_handler_ = std::make_unique<FolderChangeHandler>();
+    connect(event_handler_.get(), &FolderChangeHandler::file_changed, this, &FolderMonitor::handle_file_change);
+    connect(event_handler_.get(), &FolderChangeHandler::events_lost, this, &FolderMonitor::handle_events_lost);
+    connect(event_handler_.get(), &FolderChangeHandler::watch_problem, this,
+            &FolderMonitor::handle_watch_problem);
+    observer_ = watcher_factory_();
+    observer_->schedule(event_handler_.get(), folder_path_, true);
+    observer_->start();
+}
+
+void FolderMonitor::stop()
+{
+    if (stopped_.exchange(true))
+        return;
+    try {
+        running_ = false;
+        {
+            std::lock_guard<std::mutex> lock(observer_mutex_);
+            if (observer_) {
+                observer_->stop();
+                observer_->join();
+            }
+        }
+        emit status(translate("emit_Stopped_monitoring", {folder_path_}));
+    } catch (...) {
+        logger().error(QStringLiteral("Error stopping monitor: ") + error_text(std::current_exception()));
+    }
+}
+
+void FolderMonitor::handle_file_change(const QString &path, const QString &change_type)
+{
+    try {
+        if (is_temp_file(path))
+            return;
+        const std::chrono::nanoseconds now = clock_();
+        const auto last = last_event_time_.constFind(path);
+        const bool seen_before = last != last_event_time_.constEnd();
+        if (seen_before && now - *last < DEBOUNCE)
+            return;
+        if (!seen_before)
+            emit file_created();
+        last_event_time_.insert(path, now);
+        emit file_changed(path, change_type);
+        emit status(translate("emit_Detected_change", {change_type, path}));
+        if (change_type == QLatin1String("modified") || change_type == QLatin1String("created"))
+            request_backup_if_running();
+    } catch (...) {
+        logger().error(translate("log_error_handling_file_change", {error_text(std::current_exception())}));
+    }
+}
+
+// Lost events may hide any change, so the worker's incremental scan has to look.
+void FolderMonitor::handle_events_lost()
+{
+    try {
+        request_backup_if_running();
+    } catch (...) {
+        logger().error(translate("log_error_handling_file_change", {error_text(std::current_exception())}));
+    }
+}
+
+void FolderMonitor::handle_watch_problem(const QString &message)
+{
+    try {
+        emit status(message);
+    } catch (...) {
+        logger().error(translate("log_error_handling_file_change", {error_text(std::current_exception())}));
+    }
+}
+
+void FolderMonitor::request_backup_if_running()
+{
+    BackupWorker *worker = backup_worker_.data();
+    if (worker && worker->isRunning())
+        worker->request_backup();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "threaded_watcher.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The Linux backend: one inotify watch per folder of the tree (inotify itself is
+// not recursive), read by one thread that also waits on a wake-up descriptor.
+class InotifyWatcher : public ThreadedWatcher {
+public:
+    InotifyWatcher();
+    ~InotifyWatcher() override;
+
+    void start() override;
+
+private:
+    struct PendingMove {
+        uint32_t cookie;
+        std::string path;
+        bool is_directory;
+        std::chrono::steady_clock::time_point since;
+    };
+    struct WalkResult {
+        int top_error = 0;  // errno of the walk's first folder, 0 when it is watched
+        int limit_failures = 0;
+        int other_failures = 0;
+        QString first_failure;  // path and error text of the first other failure
+    };
+
+    void body() override;
+    void wake() override;
+
+    void read_events();
+    void handle_event(uint32_t mask, int wd, uint32_t cookie, const char *name);
+    void arrived(const std::string &path, bool is_directory);
+    void handle_moved_to(const std::string &path, uint32_t cookie, bool is_directory);
+    void flush_pending_moves(bool all);
+    int pending_wait_ms() const;
+    void recover_from_overflow();
+
+    // Adds watches to top and, when recursive, every folder below it, each before it
+    // is listed; with report set every entry found is reported as created.
+    WalkResult watch_tree(const std::string &top, bool report, bool follow_top);
+    void watch_folder(const std::string &folder, bool report, bool follow, bool is_top, WalkResult &result);
+    void note_failure(const std::string &folder, int error, bool is_top, WalkResult &result);
+    // The plain-words lines a walk's failures call for, already logged.
+    QStringList walk_problems(const WalkResult &result);
+    void deliver_problems(const QStringList &problems);
+    // False when no watch lay under from.
+    bool rename_watched(const std::string &from, const std::string &to);
+    void unwatch_tree(const std::string &top);
+
+    void deliver_event(void (WatchEventHandler::*call)(const WatchEvent &), const std::string &path,
+                       bool is_directory, const std::string &dest = {});
+    void deliver_problem(const QString &message);
+    QString to_text(const std::string &path) const;
+
+    std::string root_;
+    int inotify_fd_ = -1;
+    int wake_fd_ = -1;
+    std::unordered_map<int, std::string> watched_;  // watch descriptor -> folder path
+    std::vector<PendingMove> pending_moves_;
+    QStringList start_problems_;  // found by start(), reported from the thread
+    bool limit_reported_ = false;
+};
