@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The simple view of a diff text: every section under a banner naming where it
+// starts, then each of its lines marked as added, removed or the same, in the
+// current language. The no_differences text when there is nothing to list.
+QString convert_to_simple_view(const QString &diff_text);
+
+// The location shown in a section's banner: "Line " and the first file's range
+// of an "@@ -R1 +R2 @@" header, or the unknown_section text when the header
+// cannot be read.
+QString parse_section_header(const QString &header_line);
