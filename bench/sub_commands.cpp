@@ -1,7 +1,9 @@
 #include "sub_command.h"
 
 // Each sub-command lives in its own bench_<name>.cpp; add one declaration and one line per command.
+int bench_diff(int argc, char **argv);
 
 const SubCommand SUB_COMMANDS[] = {
+    {"diff", bench_diff, "FIRST SECOND   (the comparison's diff text of two text files)"},
     {nullptr, nullptr, nullptr},
 };
