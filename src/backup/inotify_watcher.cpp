@@ -253,7 +253,9 @@ void InotifyWatcher::watch_folder(const std::string &folder, bool report, bool f
 {
     if (stop_requested())
         return;
-    const int wd = inotify_add_watch(inotify_fd_, folder.c_str(), WATCH_MASK | (follow ? 0 : IN_DONT_FOLLOW));
+    const int wd = watched_.size() >= watch_limit_
+                       ? (errno = ENOSPC, -1)
+                       : inotify_add_watch(inotify_fd_, folder.c_str(), WATCH_MASK | (follow ? 0 : IN_DONT_FOLLOW));
     if (wd < 0) {
         note_failure(folder, errno, is_top, result);
         return;

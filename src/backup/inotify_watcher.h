@@ -20,6 +20,9 @@ public:
 
     void start() override;
 
+    // Seam for tests: adding a watch beyond this many fails as at the system limit.
+    void limit_watches_for_testing(size_t limit) { watch_limit_ = limit; }
+
 private:
     struct PendingMove {
         uint32_t cookie;
@@ -69,4 +72,5 @@ private:
     std::vector<PendingMove> pending_moves_;
     QStringList start_problems_;  // found by start(), reported from the thread
     bool limit_reported_ = false;
+    size_t watch_limit_ = SIZE_MAX;
 };
