@@ -6,8 +6,8 @@ bool PPTX_AVAILABLE = false;
 
 void detect_document_readers()
 {
-    // The readers are not built yet.
-    XLSX_AVAILABLE = false;
-    DOCX_AVAILABLE = false;
-    PPTX_AVAILABLE = false;
+    // The three readers are built into the program, so they are always there.
+    XLSX_AVAILABLE = true;
+    DOCX_AVAILABLE = true;
+    PPTX_AVAILABLE = true;
 }

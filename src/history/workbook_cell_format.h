@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// How a number cell's format shows its value.
+enum class NumberKind { Number, Date, Time, DateTime };
+
+// The kind of a number format: built-in ids 14-17 are dates, 18-21 and 45-47
+// times, 22 date and time; a format code given in the workbook (which also
+// overrides a built-in id) is classified by its date and time letters.
+NumberKind number_kind(int format_id, const QString &format_code);
+
+// A stored number as the table shows it: dates and times in ISO form
+// (yyyy-MM-dd, HH:mm:ss, yyyy-MM-dd HH:mm:ss), other numbers in their shortest
+// exact decimal form ("42", "0.1", "1e+20"); text that is no number unchanged.
+QString format_number(const QString &stored, NumberKind kind, bool date1904);
+
+// Decodes the "_xHHHH_" escapes that the file format uses for control characters.
+QString decode_xml_string_escapes(const QString &text);
+
+// Escapes what would break the one-row-one-line layout or the column
+// separator: backslash, tab, every character the diff treats as a line end.
+QString escape_cell_text(const QString &text);
