@@ -1,0 +1,317 @@
+#include "backup_fixture.h"
+#include "backup_worker.h"
+#include "logging.h"
+#include "test_environment.h"
+#include "timestamp_folders.h"
+
+#include <stdexcept>
+
+// One backup run (perform_backup) on the test thread, its signals in order and the
+// copies it leaves.
+class TestBackupRun : public QObject {
+    Q_OBJECT
+
+    QString root, source, backup;
+    std::shared_ptr<SettingsMap> settings;
+    QDateTime start_time = QDateTime(QDate(2025, 7, 23), QTime(14, 15, 2));
+
+    // Every signal of the worker as one line, in emission order.
+    QStringList events;
+    void record(BackupWorker &worker)
+    {
+        events.clear();
+        disconnect(&worker, nullptr, this, nullptr);
+        connect(&worker, &BackupWorker::status, this, [this](const QString &text) { events << "status " + text; });
+        connect(&worker, &BackupWorker::progress, this, [this](int value) { events << "progress " + QString::number(value); });
+        connect(&worker, &BackupWorker::backed_up, this,
+                [this](const QString &from, const QString &to) { events << "backed_up " + from + " -> " + to; });
+        connect(&worker, &BackupWorker::notification, this,
+                [this](const QString &title, const QString &text) { events << "notification " + title + " | " + text; });
+    }
+
+    QString folder_at(int seconds_later) const
+    {
+        return backup + "/" + timestamp_folder_name(start_time.addSecs(seconds_later));
+    }
+
+    void run_at(BackupWorker &worker, int seconds_later)
+    {
+        const QDateTime when = start_time.addSecs(seconds_later);
+        worker.set_clock([when] { return when; });
+        worker.perform_backup();
+    }
+
+private slots:
+    void initTestCase() { setup_logging(); }
+
+    void init()
+    {
+        root = TestEnvironment::current().make_folder("run");
+        source = root + "/src";
+        backup = root + "/backups/deep";  // made with its parents by the first run
+        QDir().mkpath(source);
+        settings = std::make_shared<SettingsMap>(
+            QVariantMap{{"source_folder", source}, {"backup_folder", backup}, {"notify_on_backup", true}});
+    }
+
+    void full_then_incremental_run()
+    {
+        fixture::write_file(source + "/top.txt", "top");
+        fixture::write_file(source + "/.hidden", "hidden");
+        fixture::write_file(source + "/sub/deeper/nested.txt", "nested");
+        fixture::write_file(source + "/sub/a.tmp", "temporary");
+        QFile::setPermissions(source + "/top.txt", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        fixture::set_times(source + "/top.txt", 1700000000, 111111111);
+        fixture::set_times(source + "/sub/deeper/nested.txt", 1700000001, 999999999);
+        fixture::set_times(source + "/.hidden", 1600000000, 1);
+        const fixture::FileImage top = fixture::image_of(source + "/top.txt");
+        const fixture::FileImage hidden = fixture::image_of(source + "/.hidden");
+        const fixture::FileImage nested = fixture::image_of(source + "/sub/deeper/nested.txt");
+
+        BackupWorker worker(settings);
+        worker.need_full_backup = true;
+        worker.initial_backup_complete = true;
+        record(worker);
+        run_at(worker, 0);
+
+        const QString folder = folder_at(0);
+        QVERIFY(!worker.need_full_backup);
+        QCOMPARE(events.size(), 9);
+        QCOMPARE(events.first(), "status Performing full backup to " + folder);
+        // The source folder's own files (in listing order) come before the sub-folder's.
+        QCOMPARE(events.mid(1, 4).filter("backed_up").size(), 2);
+        QVERIFY(events.mid(1, 4).contains("backed_up " + source + "/top.txt -> " + folder + "/./top.txt"));
+        QVERIFY(events.mid(1, 4).contains("backed_up " + source + "/.hidden -> " + folder + "/./.hidden"));
+        QCOMPARE(events.at(2), QString("progress 33"));
+        QCOMPARE(events.at(4), QString("progress 66"));
+        QCOMPARE(events.at(5), "backed_up " + source + "/sub/deeper/nested.txt -> " + folder + "/sub/deeper/nested.txt");
+        QCOMPARE(events.at(6), QString("progress 100"));
+        QCOMPARE(events.at(7), "status Backup completed successfully: " + folder);
+        QCOMPARE(events.at(8), "notification Backup Complete. | Backup completed successfully: " + folder);
+
+        QCOMPARE(fixture::files_below(folder), QStringList({".hidden", "sub/deeper/nested.txt", "top.txt"}));
+        QVERIFY(fixture::same_image(top, fixture::image_of(folder + "/top.txt")));
+        QVERIFY(fixture::same_image(hidden, fixture::image_of(folder + "/.hidden")));
+        QVERIFY(fixture::same_image(nested, fixture::image_of(folder + "/sub/deeper/nested.txt")));
+
+        fixture::write_file(source + "/sub/deeper/nested.txt", "nested, changed");
+        fixture::set_times(source + "/sub/deeper/nested.txt", 1700000100, 5);
+        const fixture::FileImage changed = fixture::image_of(source + "/sub/deeper/nested.txt");
+        record(worker);
+        run_at(worker, 60);
+        const QString second = folder_at(60);
+        QCOMPARE(events, QStringList({"status Performing incremental backup to " + second,
+                                      "backed_up " + source + "/sub/deeper/nested.txt -> " + second + "/sub/deeper/nested.txt",
+                                      "progress 100", "status Backup completed successfully: " + second,
+                                      "notification Backup Complete. | Backup completed successfully: " + second}));
+        QCOMPARE(fixture::files_below(second), QStringList{"sub/deeper/nested.txt"});
+        QVERIFY(fixture::same_image(changed, fixture::image_of(second + "/sub/deeper/nested.txt")));
+        QCOMPARE(fixture::read_file(folder + "/sub/deeper/nested.txt"), QByteArray("nested"));  // earlier version kept
+    }
+
+    void run_with_nothing_to_copy_leaves_no_folder()
+    {
+        BackupWorker worker(settings);
+        record(worker);
+        run_at(worker, 0);
+        QCOMPARE(events, QStringList({"status Performing incremental backup to " + folder_at(0),
+                                      "status No files need backup"}));
+        QVERIFY(list_timestamp_folders(backup).isEmpty());
+        QVERIFY(QFileInfo(backup).isDir());
+    }
+
+    void failed_copy_is_copied_by_the_next_run()
+    {
+        for (const char *name : {"a.txt", "b.txt", "c.txt"})
+            fixture::write_file(source + "/" + name, name);
+        BackupWorker worker(settings);
+        record(worker);
+        // A folder standing where b.txt's copy must go, put there once the run made its folder.
+        const QString blocked = folder_at(0) + "/./b.txt";
+        connect(&worker, &BackupWorker::status, this, [&](const QString &text) {
+            if (text.startsWith("Performing"))
+                QDir().mkpath(blocked);
+        });
+        run_at(worker, 0);
+
+        QCOMPARE(events.filter("backed_up").size(), 2);
+        const QStringList failures = events.filter("status Failed to backup " + source + "/b.txt, ");
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains("Is a directory"), qPrintable(failures.first()));
+        QCOMPARE(events.filter("progress"), QStringList({"progress 33", "progress 66", "progress 100"}));
+        QCOMPARE(events.last(), "status Backup completed with 1 errors to " + folder_at(0));
+        QVERIFY(!worker.recorded_mod_time(source + "/b.txt"));
+        QVERIFY(worker.recorded_mod_time(source + "/a.txt"));
+
+        record(worker);
+        run_at(worker, 60);
+        QCOMPARE(events.filter("backed_up"),
+                 QStringList{"backed_up " + source + "/b.txt -> " + folder_at(60) + "/./b.txt"});
+        QCOMPARE(fixture::read_file(folder_at(60) + "/b.txt"), QByteArray("b.txt"));
+    }
+
+    void special_files_fail_alone()
+    {
+        fixture::write_file(source + "/a.txt");
+        fixture::make_fifo(source + "/pipe");
+        BackupWorker worker(settings);
+        worker.need_full_backup = true;
+        record(worker);
+        run_at(worker, 0);  // returns: the FIFO is never opened for reading
+        const QStringList failures = events.filter("status Failed to backup " + source + "/pipe, Not a regular file");
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(events.filter("backed_up").size(), 1);
+        QCOMPARE(fixture::files_below(folder_at(0)), QStringList{"a.txt"});
+    }
+
+    void run_where_every_copy_fails_leaves_no_folder()
+    {
+        fixture::make_fifo(source + "/pipe");
+        BackupWorker worker(settings);
+        record(worker);
+        run_at(worker, 0);
+        QCOMPARE(events.last(), "status Backup completed with 1 errors to " + folder_at(0));
+        QVERIFY(list_timestamp_folders(backup).isEmpty());
+    }
+
+    void file_changed_during_its_copy_is_copied_again()
+    {
+        fixture::write_file(source + "/a.txt", "first");
+        fixture::set_times(source + "/a.txt", 1700000000, 0);
+        BackupWorker worker(settings);
+        record(worker);
+        // Runs between the copy and the recording of the file's time.
+        connect(&worker, &BackupWorker::backed_up, this, [&](const QString &from, const QString &) {
+            fixture::write_file(from, "second");
+            fixture::set_times(from, 1700000000, 1);
+        }, Qt::SingleShotConnection);
+        run_at(worker, 0);
+        record(worker);
+        run_at(worker, 60);
+        QCOMPARE(events.filter("backed_up").size(), 1);
+        QCOMPARE(fixture::read_file(folder_at(60) + "/a.txt"), QByteArray("second"));
+    }
+
+    void run_broken_off_takes_back_what_the_scan_recorded_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("full") << true;
+        QTest::newRow("incremental") << false;
+    }
+
+    void run_broken_off_takes_back_what_the_scan_recorded()
+    {
+        QFETCH(bool, full);
+        for (const char *name : {"a.txt", "b.txt"})
+            fixture::write_file(source + "/" + name);
+        BackupWorker worker(settings);
+        worker.need_full_backup = full;
+        record(worker);
+        // A failure outside the per-file steps, after the scan has recorded both files.
+        connect(&worker, &BackupWorker::progress, this, [](int) { throw std::runtime_error("broken off"); },
+                Qt::SingleShotConnection);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, run_at(worker, 0));
+        QCOMPARE(bool(worker.need_full_backup), full);
+        QVERIFY(worker.file_mod_times().isEmpty());
+
+        record(worker);
+        run_at(worker, 60);
+        QCOMPARE(events.filter("backed_up").size(), 2);
+    }
+
+    void taken_folder_name_moves_to_the_next_free_second()
+    {
+        fixture::write_file(source + "/a.txt", "new");
+        fixture::write_file(folder_at(0) + "/a.txt", "earlier version");  // the hour repeated
+        fixture::write_file(folder_at(1), "a file of that name");
+        BackupWorker worker(settings);
+        record(worker);
+        run_at(worker, 0);
+        QCOMPARE(events.first(), "status Performing incremental backup to " + folder_at(2));
+        QCOMPARE(fixture::read_file(folder_at(0) + "/a.txt"), QByteArray("earlier version"));
+        QCOMPARE(fixture::read_file(folder_at(2) + "/a.txt"), QByteArray("new"));
+
+        fixture::write_file(source + "/a.txt", "newer");
+        fixture::set_times(source + "/a.txt", 1900000000, 0);
+        record(worker);
+        run_at(worker, 0);  // the same clock reading again
+        QCOMPARE(events.first(), "status Performing incremental backup to " + folder_at(3));
+        QCOMPARE(fixture::read_file(folder_at(2) + "/a.txt"), QByteArray("new"));
+    }
+
+    void notification_needs_an_earlier_run_and_the_setting_data()
+    {
+        QTest::addColumn<bool>("initial_complete");
+        QTest::addColumn<QVariant>("notify");
+        QTest::addColumn<bool>("notified");
+        QTest::newRow("first run of a new worker") << false << QVariant(true) << false;
+        QTest::newRow("setting on") << true << QVariant(true) << true;
+        QTest::newRow("setting off") << true << QVariant(false) << false;
+        QTest::newRow("setting absent") << true << QVariant() << true;
+    }
+
+    void notification_needs_an_earlier_run_and_the_setting()
+    {
+        QFETCH(bool, initial_complete);
+        QFETCH(QVariant, notify);
+        QFETCH(bool, notified);
+        QVariantMap values = settings->snapshot();
+        values.remove("notify_on_backup");
+        if (notify.isValid())
+            values.insert("notify_on_backup", notify);
+        settings->replace(values);
+        fixture::write_file(source + "/a.txt");
+        BackupWorker worker(settings);
+        worker.initial_backup_complete = initial_complete;
+        record(worker);
+        run_at(worker, 0);
+        QCOMPARE(events.filter("notification").size(), notified ? 1 : 0);
+    }
+
+    void bad_folder_settings_fail_the_run_data()
+    {
+        QTest::addColumn<QString>("backup_setting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty text") << "" << "No backup folder is set";
+        QTest::newRow("a regular file") << "/file" << "/file";
+        QTest::newRow("below a regular file") << "/file/backups" << "/file";
+    }
+
+    void bad_folder_settings_fail_the_run()
+    {
+        QFETCH(QString, backup_setting);
+        QFETCH(QString, message);
+        fixture::write_file(root + "/file", "not a folder");
+        fixture::write_file(source + "/a.txt");
+        settings->set_value("backup_folder", backup_setting.isEmpty() ? QString() : root + backup_setting);
+        BackupWorker worker(settings);
+        record(worker);
+        const QStringList cwd_before = QDir().entryList();
+        try {
+            run_at(worker, 0);
+            QFAIL("the run went on");
+        } catch (const std::runtime_error &error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
+        }
+        QVERIFY(events.isEmpty());
+        QCOMPARE(QDir().entryList(), cwd_before);  // nothing made in the current folder
+        QCOMPARE(fixture::read_file(root + "/file"), QByteArray("not a folder"));
+    }
+
+    void empty_source_text_is_no_folder()
+    {
+        fixture::write_file(root + "/cwd/would-be-copied.txt");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(root + "/cwd");
+        settings->set_value("source_folder", QString());
+        BackupWorker worker(settings);
+        worker.need_full_backup = true;
+        record(worker);
+        run_at(worker, 0);
+        QDir::setCurrent(previous);
+        QCOMPARE(events.last(), QString("status No files need backup"));
+    }
+};
+
+WC_TEST_MAIN_CORE(TestBackupRun)
+#include "test_backup_run.moc"

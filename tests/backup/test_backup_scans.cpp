@@ -1,0 +1,166 @@
+#include "backup_fixture.h"
+#include "backup_rules.h"
+#include "backup_worker.h"
+#include "logging.h"
+#include "test_environment.h"
+
+Q_DECLARE_METATYPE(ScanEntry)
+
+// The two scans and the seeding walk of the backup worker.
+class TestBackupScans : public QObject {
+    Q_OBJECT
+
+    QString root, source;
+    std::shared_ptr<SettingsMap> settings;
+
+    static QStringList paths(const QList<ScanEntry> &entries)
+    {
+        QStringList result;
+        for (const ScanEntry &entry : entries)
+            result.append(entry.path());
+        return result;
+    }
+
+    QStringList new_log_lines(int before) const
+    {
+        return fixture::log_lines(TestEnvironment::current().home()).mid(before);
+    }
+    int log_size() const { return int(fixture::log_lines(TestEnvironment::current().home()).size()); }
+
+    // Top-level and nested files, every temporary pattern, a hidden file, a FIFO,
+    // links, and files at and above the size limit (sparse).
+    void make_tree()
+    {
+        fixture::write_file(source + "/top.txt");
+        fixture::write_file(source + "/.hidden");
+        fixture::write_file(source + "/sub/deeper/nested.txt");
+        for (const char *name : {"~$lock.docx", "a.tmp", "b.TEMP", "._meta", "Thumbs.db", "desktop.ini"})
+            fixture::write_file(source + "/sub/" + name);
+        fixture::make_fifo(source + "/pipe");
+        fixture::make_sparse(source + "/exact.bin", MAX_FILE_SIZE);
+        fixture::make_sparse(source + "/sub/huge.bin", MAX_FILE_SIZE + 1);
+        QFile::link(source + "/top.txt", source + "/link.txt");
+        QFile::link(source + "/missing", source + "/broken");
+        QFile::link(source + "/sub", source + "/folder-link");
+    }
+
+private slots:
+    void initTestCase() { setup_logging(); }
+
+    void init()
+    {
+        root = TestEnvironment::current().make_folder("scans");
+        source = root + "/src";
+        QDir().mkpath(source);
+        settings = std::make_shared<SettingsMap>(
+            QVariantMap{{"source_folder", source}, {"backup_folder", root + "/backup"}});
+    }
+
+    void full_scan_lists_eligible_files_and_logs_the_rest()
+    {
+        make_tree();
+        BackupWorker worker(settings);
+        const int before = log_size();
+        const QList<ScanEntry> entries = worker.get_all_files(source);
+
+        QStringList listed = paths(entries);
+        listed.sort();
+        QCOMPARE(listed, QStringList({source + "/.hidden", source + "/exact.bin", source + "/link.txt",
+                                      source + "/pipe", source + "/sub/deeper/nested.txt", source + "/top.txt"}));
+        // Each folder's files before its sub-folders; folders joined from the source text.
+        QCOMPARE(paths(entries).last(), source + "/sub/deeper/nested.txt");
+        QCOMPARE(entries.last().folder, source + "/sub/deeper");
+        QCOMPARE(entries.last().name, QString("nested.txt"));
+
+        QCOMPARE(worker.file_mod_times().keys().size(), 6);
+        QCOMPARE(*worker.recorded_mod_time(source + "/top.txt"),
+                 qint64(fixture::stat_of(source + "/top.txt").st_mtim.tv_sec) * 1000000000
+                     + fixture::stat_of(source + "/top.txt").st_mtim.tv_nsec);
+
+        const QStringList lines = new_log_lines(before);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.filter(" - WARNING - Cannot access file: " + source + "/broken").size() == 1);
+        QVERIFY(lines.filter(QString(" - WARNING - Skipping large file: %1/sub/huge.bin (104857601 bytes)").arg(source))
+                    .size() == 1);
+    }
+
+    void changed_scan_lists_only_newer_or_unrecorded_files()
+    {
+        fixture::write_file(source + "/same.txt");
+        fixture::write_file(source + "/newer.txt");
+        fixture::write_file(source + "/older.txt");
+        fixture::write_file(source + "/unrecorded.txt");
+        fixture::write_file(source + "/epoch.txt");
+        for (const char *name : {"same.txt", "newer.txt", "older.txt"})
+            fixture::set_times(source + "/" + name, 1700000000, 500);
+        fixture::set_times(source + "/epoch.txt", 0, 0);
+        BackupWorker worker(settings);
+        for (const char *name : {"same.txt", "newer.txt", "older.txt"})
+            worker.record_mod_time(source + "/" + name, qint64(1700000000) * 1000000000 + 500);
+        fixture::set_times(source + "/newer.txt", 1700000000, 501);  // one nanosecond counts
+        fixture::set_times(source + "/older.txt", 1600000000, 0);    // an older copy put back
+
+        QStringList listed = paths(worker.get_changed_files(source));
+        listed.sort();
+        QCOMPARE(listed, QStringList({source + "/epoch.txt", source + "/newer.txt", source + "/unrecorded.txt"}));
+        QCOMPARE(*worker.recorded_mod_time(source + "/newer.txt"), qint64(1700000000) * 1000000000 + 501);
+        QCOMPARE(*worker.recorded_mod_time(source + "/older.txt"), qint64(1700000000) * 1000000000 + 500);
+        QVERIFY(worker.get_changed_files(source).isEmpty());
+        QCOMPARE(worker.get_all_files(source).size(), 5);  // a full scan takes the older file too
+    }
+
+    void scans_never_enter_the_backup_folder_data()
+    {
+        QTest::addColumn<QString>("backup_setting");
+        QTest::newRow("same spelling") << "/src/backups";
+        QTest::newRow("trailing slash") << "/src/backups/";
+        QTest::newRow("dot components") << "/src/./sub/../backups";
+        QTest::newRow("through a link") << "/link-to-src/backups";
+    }
+
+    void scans_never_enter_the_backup_folder()
+    {
+        QFETCH(QString, backup_setting);
+        fixture::write_file(source + "/keep.txt");
+        fixture::write_file(source + "/backups/20250101_000000/keep.txt");
+        QDir().mkpath(source + "/sub");
+        QFile::link(source, root + "/link-to-src");
+        settings->set_value("backup_folder", root + backup_setting);
+        BackupWorker worker(settings);
+        QCOMPARE(paths(worker.get_all_files(source)), QStringList{source + "/keep.txt"});
+        worker.record_current_mod_times(source);
+        QCOMPARE(worker.file_mod_times().keys(), QStringList{source + "/keep.txt"});
+    }
+
+    void folder_texts_are_used_as_given()
+    {
+        fixture::write_file(source + "/sub/a.txt");
+        BackupWorker worker(settings);
+        QCOMPARE(paths(worker.get_all_files(source + "/")), QStringList{source + "/sub/a.txt"});
+        QVERIFY(worker.get_all_files(QString()).isEmpty());           // no folder, never the current one
+        QVERIFY(worker.get_all_files(root + "/does-not-exist").isEmpty());
+        QVERIFY(worker.get_all_files(source + "/sub/a.txt").isEmpty());  // a file is no folder
+    }
+
+    void seeding_records_every_non_temporary_file()
+    {
+        make_tree();
+        BackupWorker worker(settings);
+        const int before = log_size();
+        worker.record_current_mod_times(source);
+        QStringList recorded = worker.file_mod_times().keys();
+        recorded.sort();
+        // No size limit here: a large file is recorded, and the scans skip it anyway.
+        QCOMPARE(recorded, QStringList({source + "/.hidden", source + "/exact.bin", source + "/link.txt",
+                                        source + "/pipe", source + "/sub/deeper/nested.txt",
+                                        source + "/sub/huge.bin", source + "/top.txt"}));
+        const QStringList lines = new_log_lines(before);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(" - ERROR - Error getting mtime for " + source + "/broken: No such file"),
+                 qPrintable(lines.first()));
+        QVERIFY(worker.get_changed_files(source).isEmpty());
+    }
+};
+
+WC_TEST_MAIN_CORE(TestBackupScans)
+#include "test_backup_scans.moc"

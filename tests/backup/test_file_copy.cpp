@@ -1,0 +1,119 @@
+#include "backup_fixture.h"
+#include "file_copy.h"
+#include "test_environment.h"
+
+#include <stdexcept>
+
+class TestFileCopy : public QObject {
+    Q_OBJECT
+
+    QString folder;
+
+    // The message of the failure, or an empty text when the copy succeeded.
+    static QString copy_error(const QString &source, const QString &target)
+    {
+        try {
+            copy_file_with_metadata(source, target);
+        } catch (const std::runtime_error &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return {};
+    }
+
+    QStringList leftovers() const
+    {
+        return QDir(folder + "/to").entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void init()
+    {
+        folder = TestEnvironment::current().make_folder("copy");
+        QDir().mkpath(folder + "/to");
+    }
+
+    void keeps_content_permissions_and_times()
+    {
+        const QString source = folder + "/a.bin";
+        QByteArray content;
+        for (int i = 0; i < 300000; ++i)
+            content.append(char(i * 7));
+        fixture::write_file(source, content);
+        QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup);
+        fixture::set_times(source, 1700000000, 123456789);
+
+        const fixture::FileImage before = fixture::image_of(source);
+        const qint64 returned = copy_file_with_metadata(source, folder + "/to/a.bin");
+        QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/to/a.bin")));
+        QCOMPARE(returned, qint64(1700000000) * 1000000000 + 123456789);
+        QCOMPARE(leftovers(), QStringList{"a.bin"});
+    }
+
+    void replaces_an_existing_copy()
+    {
+        fixture::write_file(folder + "/a.txt", "new");
+        fixture::write_file(folder + "/to/a.txt", "older and longer");
+        copy_file_with_metadata(folder + "/a.txt", folder + "/to/a.txt");
+        QCOMPARE(fixture::read_file(folder + "/to/a.txt"), QByteArray("new"));
+    }
+
+    void follows_a_link_to_a_file()
+    {
+        fixture::write_file(folder + "/real.txt", "linked");
+        fixture::set_times(folder + "/real.txt", 1600000000, 42);
+        QVERIFY(QFile::link(folder + "/real.txt", folder + "/link.txt"));
+        const fixture::FileImage before = fixture::image_of(folder + "/real.txt");
+        copy_file_with_metadata(folder + "/link.txt", folder + "/to/link.txt");
+        QVERIFY(!QFileInfo(folder + "/to/link.txt").isSymLink());
+        QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/to/link.txt")));
+    }
+
+    void failures_leave_nothing_behind_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("FIFO") << "fifo" << "to/fifo" << "Not a regular file";
+        QTest::newRow("folder") << "sub" << "to/sub" << "Not a regular file";
+        QTest::newRow("vanished") << "gone.txt" << "to/gone.txt" << "No such file or directory";
+        QTest::newRow("broken link") << "broken" << "to/broken" << "No such file or directory";
+        QTest::newRow("folder in the way") << "a.txt" << "to/taken" << "Cannot replace";
+        QTest::newRow("target folder missing") << "a.txt" << "to/none/a.txt" << "No such file or directory";
+    }
+
+    void failures_leave_nothing_behind()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        fixture::write_file(folder + "/a.txt");
+        fixture::make_fifo(folder + "/fifo");
+        QDir().mkpath(folder + "/sub");
+        QDir().mkpath(folder + "/to/taken/inner");
+        QFile::link(folder + "/nowhere", folder + "/broken");
+
+        const QString error = copy_error(folder + "/" + source, folder + "/" + target);
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY2(error.contains(folder), qPrintable(error));  // names the file
+        QCOMPARE(leftovers(), QStringList{"taken"});
+        QVERIFY(QFileInfo(folder + "/to/taken/inner").isDir());
+    }
+
+    void make_folders_creates_parents_and_names_what_is_in_the_way()
+    {
+        make_folders(folder + "/x/y/z");
+        QVERIFY(QFileInfo(folder + "/x/y/z").isDir());
+        make_folders(folder + "/x/y/z");  // an existing folder is fine
+        fixture::write_file(folder + "/file");
+        try {
+            make_folders(folder + "/file/below");
+            QFAIL("a file in the way was accepted");
+        } catch (const std::runtime_error &error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(folder + "/file"), error.what());
+        }
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, make_folders(QString()));
+    }
+};
+
+WC_TEST_MAIN_CORE(TestFileCopy)
+#include "test_file_copy.moc"
