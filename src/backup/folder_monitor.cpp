@@ -43,14 +43,9 @@ FolderMonitor::FolderMonitor(const QString &folder_path, QPointer<BackupWorker> 
 
 FolderMonitor::~FolderMonitor()
 {
-    running_ = false;
-    {
-        std::lock_guard<std::mutex> lock(observer_mutex_);
-        if (observer_) {
-            observer_->stop();
-            observer_->join();
-        }
-    }
+    // Quietly: no status line from an object being destroyed.
+    if (!stopped_.exchange(true))
+        halt_watcher();
     wait();
 }
 
@@ -98,17 +93,20 @@ void FolderMonitor::stop()
     if (stopped_.exchange(true))
         return;
     try {
-        running_ = false;
-        {
-            std::lock_guard<std::mutex> lock(observer_mutex_);
-            if (observer_) {
-                observer_->stop();
-                observer_->join();
-            }
-        }
+        halt_watcher();
         emit status(translate("emit_Stopped_monitoring", {folder_path_}));
     } catch (...) {
         logger().error(QStringLiteral("Error stopping monitor: ") + error_text(std::current_exception()));
+    }
+}
+
+void FolderMonitor::halt_watcher()
+{
+    running_ = false;
+    std::lock_guard<std::mutex> lock(observer_mutex_);
+    if (observer_) {
+        observer_->stop();
+        observer_->join();
     }
 }
 

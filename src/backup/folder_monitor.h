@@ -63,6 +63,8 @@ private slots:
 
 private:
     void start_watcher();
+    // Clears running, then stops and joins the watcher when one was made.
+    void halt_watcher();
     void request_backup_if_running();
 
     const QString folder_path_;
