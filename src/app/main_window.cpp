@@ -1,29 +1,115 @@
 #include "main_window.h"
 
 #include "app_icon.h"
+#include "backup_worker.h"
 #include "dialog_runner.h"
+#include "folder_monitor.h"
 #include "language_file.h"
 #include "logging.h"
+#include "settings.h"
+#include "settings_map.h"
 #include "translations.h"
 
+#include <QCloseEvent>
 #include <QIcon>
+#include <QSettings>
+#include <QTimer>
 
 #include <exception>
 
+namespace {
+
+const QString SOURCE_FOLDER = QStringLiteral("source_folder");
+const QString BACKUP_FOLDER = QStringLiteral("backup_folder");
+
+}  // namespace
+
 MainWindow::MainWindow()
 {
-    load_language_setting();
     try {
-        setWindowTitle(translate("title"));
-        setGeometry(100, 100, 1000, 700);
+        construct();
+    } catch (const std::exception &e) {
+        const QString reason = QString::fromUtf8(e.what());
+        logger().error(QStringLiteral("Error initializing MainWindow: ") + reason);
+        show_message(MessageKind::Critical, nullptr, translate("initialization_error"),
+                     translate("failed_initialize", {reason}));
+        stop_threads();
+        throw;
+    }
+}
+
+MainWindow::~MainWindow() { stop_threads(); }
+
+void MainWindow::construct()
+{
+    load_language_setting();
+    setWindowTitle(translate("title"));
+    setGeometry(100, 100, 1000, 700);
+    try {
         const QString icon = app_icon_path();
         if (!icon.isEmpty())
             setWindowIcon(QIcon(icon));
     } catch (const std::exception &e) {
-        const QString reason = QString::fromStdString(e.what());
-        logger().error(QStringLiteral("Error initializing MainWindow: ") + reason);
-        show_message(MessageKind::Critical, nullptr, translate("initialization_error"),
-                     translate("failed_initialize", {reason}));
-        throw;
+        logger().error(QStringLiteral("Error setting window icon: ") + QString::fromUtf8(e.what()));
     }
+
+    settings = std::make_unique<QSettings>(SETTINGS_ORGANIZATION, SETTINGS_APPLICATION);
+    config = std::make_shared<SettingsMap>(default_settings());
+    is_monitor_running = false;
+    load_settings();
+    validate_settings();
+
+    last_monitored_folder = settings->value(LAST_MONITORED_FOLDER_KEY, QString()).toString();
+    const QString source = config->value(SOURCE_FOLDER).toString();
+    folder_changed = !source.isEmpty() && source != last_monitored_folder;
+
+    init_ui();
+
+    update_backup_history_timer = std::make_unique<QTimer>();
+    connect(update_backup_history_timer.get(), &QTimer::timeout, this, &MainWindow::update_backup_history);
+    update_backup_history_timer->start(5000);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    stop_threads();
+    if (update_backup_history_timer)
+        update_backup_history_timer->stop();
+    const QString source = config->value(SOURCE_FOLDER).toString();
+    if (!source.isEmpty())
+        settings->setValue(LAST_MONITORED_FOLDER_KEY, source);
+    save_settings();
+    // One flush after both writes, so nothing of the close waits for the store's destructor.
+    settings->sync();
+    event->accept();
+}
+
+void MainWindow::stop_threads()
+{
+    if (monitor) {
+        monitor->stop();
+        // Its thread ends within one poll after stop; the object must not go before it.
+        monitor->wait();
+        is_monitor_running = false;
+    }
+    if (backup_worker)
+        backup_worker->stop();  // returns once a run in progress has finished
+}
+
+void MainWindow::load_settings() { read_stored_settings(*settings, *config); }
+
+void MainWindow::save_settings() { write_settings(*config, *settings); }
+
+void MainWindow::validate_settings()
+{
+    const QString source = config->value(SOURCE_FOLDER).toString();
+    const QString backup = config->value(BACKUP_FOLDER).toString();
+    if (!is_backup_inside_source(source, backup))
+        return;
+    config->set_value(SOURCE_FOLDER, QString());
+    config->set_value(BACKUP_FOLDER, QString());
+    settings->remove(SOURCE_FOLDER);
+    settings->remove(BACKUP_FOLDER);
+    // No parent: the window is not shown yet.
+    show_message(MessageKind::Warning, nullptr, translate("invalid_settings"), translate("source_backup_same"));
 }

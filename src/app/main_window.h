@@ -1,11 +1,131 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 
+#include <functional>
+#include <memory>
+
+class BackupWorker;
+class FolderMonitor;
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QPushButton;
+class QSettings;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+class SettingsMap;
+
+// The two looks of the Monitor page; a running look differs only in the start
+// button's sheet, by how monitoring began.
+enum class MonitorLook { Stopped, RunningAutoStarted, RunningStarted };
+
+// The program's one window: four pages (Monitor, Backup, Restore, Settings), the
+// progress bar, the status log and the monitor state label. It owns the settings
+// store and map, the folder monitor, the backup worker and the history timer.
+//
+// The implementation is split by page: main_window.cpp (construction, close,
+// settings), main_window_frame.cpp (tabs, status log, state label, looks),
+// main_window_monitor_tab.cpp, main_window_backup_tab.cpp (with the history list),
+// main_window_controls.cpp (the monitor and backup controls).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     // Throws when construction fails, after logging it and showing a critical box.
     MainWindow();
+    // Stops and waits for every thread the window owns.
+    ~MainWindow() override;
+
+    // Settings map <-> store.
+    void load_settings();
+    void save_settings();
+    // Refuses a backup folder that is the source folder or lies inside it.
+    void validate_settings();
+
+    // The single place that switches the Monitor page and the state label between
+    // running and stopped; skips widgets not built.
+    void set_monitor_look(MonitorLook look);
+    // Every status-log line goes through here (plain text, never markup).
+    void append_status(const QString &line);
+
+    // Re-texting after a language switch: texts only, each step skipping widgets
+    // not built, failures logged and swallowed.
+    void update_monitor_tab_text();
+    void update_backup_tab_text();
+    void update_status_bar_text();
+
+public slots:
+    void update_backup_history();
+
+    void select_source_folder();
+    void start_monitor();
+    void stop_monitor();
+    void select_backup_folder();
+    void manual_backup();
+    void show_file_history(QListWidgetItem *item);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void construct();
+    void init_ui();
+    QWidget *create_monitor_tab();
+    QWidget *create_backup_tab();
+    // Decides the initial look from the settings map alone.
+    bool auto_start_applies() const;
+    // Stops the monitor, then the worker, waiting for each thread.
+    void stop_threads();
+    // Runs one re-texting operation's steps; a failure ends them and is logged
+    // with log_key, never shown.
+    static void retext_guarded(const char *log_key, const std::function<void()> &steps);
+
+public:
+    // State shared by the pages and the controls.
+    std::unique_ptr<QSettings> settings;
+    std::shared_ptr<SettingsMap> config;
+    bool is_monitor_running = false;
+    QString last_monitored_folder;
+    bool folder_changed = false;
+    // The last worker and monitor made, kept after they stopped; whether one runs is
+    // asked of its thread. The monitor is declared last so it goes first.
+    std::unique_ptr<BackupWorker> backup_worker;
+    std::unique_ptr<FolderMonitor> monitor;
+    std::unique_ptr<QTimer> update_backup_history_timer;
+
+    // Frame.
+    QTabWidget *tab_widget = nullptr;
+    QWidget *monitor_tab = nullptr;
+    QWidget *backup_tab = nullptr;
+    QWidget *restore_tab = nullptr;
+    QWidget *settings_tab = nullptr;
+    QTextEdit *status_bar = nullptr;  // the status log
+    QProgressBar *progress_bar = nullptr;
+    QLabel *monitor_status = nullptr;  // in the window's status bar
+
+    // Monitor page.
+    QGroupBox *folder_group = nullptr;
+    QLineEdit *source_folder_input = nullptr;
+    QPushButton *folder_select_btn = nullptr;
+    QGroupBox *monitor_control_group = nullptr;
+    QPushButton *start_monitor_btn = nullptr;
+    QPushButton *stop_monitor_btn = nullptr;
+    QGroupBox *file_list_group = nullptr;
+    QListWidget *file_list = nullptr;  // Recent Changes
+
+    // Backup page.
+    QGroupBox *backup_settings_group = nullptr;
+    QLabel *backup_folder_label = nullptr;
+    QLineEdit *backup_folder_input = nullptr;
+    QPushButton *backup_folder_btn = nullptr;
+    QPushButton *manual_backup_btn = nullptr;
+    QGroupBox *backup_history_group = nullptr;
+    QListWidget *backup_history_list = nullptr;
 };
