@@ -1,0 +1,136 @@
+#include "backup_fixture.h"
+#include "backup_worker.h"
+#include "logging.h"
+#include "test_environment.h"
+#include "timestamp_folders.h"
+
+// Keeping the backup folder to its newest timestamp folders.
+class TestBackupCleanup : public QObject {
+    Q_OBJECT
+
+    QString root, backup;
+    std::shared_ptr<SettingsMap> settings;
+    const QDateTime base = QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0));
+    // Names that must never be counted or removed.
+    const QStringList junk_folders = {"old", "20250723_141502_x", "2025-07-23", "20251340_000000",
+                                      "20250230_120000", "20250101_246000", "2025010_1000000"};
+
+    QString name_at(int minutes) const { return timestamp_folder_name(base.addSecs(minutes * 60)); }
+
+    // count timestamp folders, one minute apart, listed out of order, among junk.
+    void make_backups(int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            fixture::write_file(backup + "/" + name_at(i) + "/file.txt", QByteArray::number(i));
+        for (const QString &name : junk_folders)
+            fixture::write_file(backup + "/" + name + "/keep.txt");
+        fixture::write_file(backup + "/20240101_000000", "a file named like a timestamp");
+        fixture::write_file(root + "/elsewhere/keep.txt");
+        QFile::link(root + "/elsewhere", backup + "/20000101_000000");
+    }
+
+    QStringList log_since(int before) const
+    {
+        return fixture::log_lines(TestEnvironment::current().home()).mid(before);
+    }
+    int log_size() const { return int(fixture::log_lines(TestEnvironment::current().home()).size()); }
+
+    void verify_junk_untouched()
+    {
+        for (const QString &name : junk_folders)
+            QVERIFY2(QFile::exists(backup + "/" + name + "/keep.txt"), qPrintable(name));
+        QVERIFY(QFileInfo(backup + "/20240101_000000").isFile());
+        QVERIFY(QFile::exists(root + "/elsewhere/keep.txt"));
+        QVERIFY(QFileInfo(backup + "/20000101_000000").isSymLink());
+    }
+
+private slots:
+    void initTestCase() { setup_logging(); }
+
+    void init()
+    {
+        root = TestEnvironment::current().make_folder("cleanup");
+        backup = root + "/backup";
+        settings = std::make_shared<SettingsMap>(QVariantMap{{"backup_folder", backup}});
+    }
+
+    void keeps_the_newest_fifty_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("50") << 50;
+        QTest::newRow("51") << 51;
+        QTest::newRow("60") << 60;
+    }
+
+    void keeps_the_newest_fifty()
+    {
+        QFETCH(int, count);
+        make_backups(count);
+        BackupWorker worker(settings);
+        const int before = log_size();
+        worker.cleanup_old_backups();
+
+        QStringList expected_lines;
+        for (int i = 0; i < count - 50; ++i)
+            expected_lines << " - INFO - Removed old backup: " + backup + "/" + name_at(i);
+        const QStringList lines = log_since(before);
+        QCOMPARE(lines.size(), expected_lines.size());
+        for (int i = 0; i < lines.size(); ++i)  // oldest first
+            QVERIFY2(lines.at(i).endsWith(expected_lines.at(i)), qPrintable(lines.at(i)));
+
+        const QStringList kept = list_timestamp_folders(backup);
+        QCOMPARE(kept.size(), 50);
+        QCOMPARE(kept.first(), backup + "/" + name_at(count - 50));
+        QCOMPARE(kept.last(), backup + "/" + name_at(count - 1));
+        verify_junk_untouched();
+    }
+
+    void never_removes_the_folder_of_the_calling_run()
+    {
+        make_backups(50);
+        const QString source = root + "/src";
+        fixture::write_file(source + "/a.txt");
+        settings->set_value("source_folder", source);
+        BackupWorker worker(settings);
+        // A clock set back: this run's folder is the oldest of all.
+        worker.set_clock([this] { return base.addDays(-1); });
+        worker.perform_backup();
+
+        const QString own = backup + "/" + timestamp_folder_name(base.addDays(-1));
+        const QStringList kept = list_timestamp_folders(backup);
+        QCOMPARE(kept.size(), 50);
+        QCOMPARE(kept.first(), own);
+        QVERIFY(QFile::exists(own + "/a.txt"));
+        QVERIFY(!kept.contains(backup + "/" + name_at(0)));  // the oldest of the others made room
+        QCOMPARE(kept.at(1), backup + "/" + name_at(1));
+    }
+
+    void missing_or_unset_backup_folder_does_nothing_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("missing") << "/none";
+        QTest::newRow("empty text") << "";
+        QTest::newRow("a file") << "/file";
+    }
+
+    void missing_or_unset_backup_folder_does_nothing()
+    {
+        QFETCH(QString, setting);
+        fixture::write_file(root + "/file");
+        settings->set_value("backup_folder", setting.isEmpty() ? QString() : root + setting);
+        BackupWorker worker(settings);
+        const int before = log_size();
+        worker.cleanup_old_backups();  // never throws
+        const QStringList lines = log_since(before);
+        if (setting == "/file") {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().contains(" - ERROR - Error during backup cleanup: "), qPrintable(lines.first()));
+        } else {
+            QVERIFY(lines.isEmpty());
+        }
+        QVERIFY(QFileInfo(root + "/file").isFile());
+    }
+};
+
+WC_TEST_MAIN_CORE(TestBackupCleanup)
+#include "test_backup_cleanup.moc"

@@ -1,0 +1,157 @@
+#include "backup_fixture.h"
+#include "backup_worker.h"
+#include "logging.h"
+#include "test_environment.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <thread>
+
+// The worker's thread: requests, runs, error pause and stop.
+class TestBackupWorkerLoop : public QObject {
+    Q_OBJECT
+
+    QString root, source, backup;
+    std::shared_ptr<SettingsMap> settings;
+
+    // Holds the worker's thread inside its run at the start line until released.
+    struct RunGate {
+        QSemaphore entered, release;
+        std::atomic<int> runs{0};
+        void attach(BackupWorker &worker, int hold_runs)
+        {
+            QObject::connect(&worker, &BackupWorker::status, &worker, [this, hold_runs](const QString &text) {
+                if (!text.startsWith("Performing"))
+                    return;
+                if (++runs <= hold_runs) {
+                    entered.release();
+                    release.acquire();
+                }
+            }, Qt::DirectConnection);
+        }
+    };
+
+private slots:
+    void initTestCase() { setup_logging(); }
+
+    void init()
+    {
+        root = TestEnvironment::current().make_folder("loop");
+        source = root + "/src";
+        backup = root + "/backup";
+        fixture::write_file(source + "/a.txt");
+        settings = std::make_shared<SettingsMap>(
+            QVariantMap{{"source_folder", source}, {"backup_folder", backup}, {"notify_on_backup", true}});
+    }
+
+    void requests_while_idle_merge_into_one_run()
+    {
+        BackupWorker worker(settings);
+        QSignalSpy statuses(&worker, &BackupWorker::status);
+        QSignalSpy finished(&worker, &QThread::finished);
+        worker.request_backup();
+        worker.request_backup();
+        worker.request_backup();
+        worker.start();
+        QTRY_VERIFY(worker.initial_backup_complete);
+        QVERIFY(!worker.force_backup);
+        QTest::qWait(1500);  // a second pass would have begun by now
+        worker.stop();
+        QVERIFY(!worker.isRunning());
+        QTRY_COMPARE(finished.size(), 1);
+        QStringList lines;
+        for (const QList<QVariant> &arguments : statuses)
+            lines << arguments.first().toString();
+        QCOMPARE(lines.filter("Performing").size(), 1);
+
+        worker.stop();  // a second stop returns at once
+        worker.request_backup();  // no effect once stopped
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!worker.isRunning());
+    }
+
+    void request_during_a_run_leads_to_one_more_run()
+    {
+        BackupWorker worker(settings);
+        RunGate gate;
+        gate.attach(worker, 1);
+        worker.request_backup();
+        worker.start();
+        QVERIFY(gate.entered.tryAcquire(1, 10000));
+        worker.request_backup();  // the scan may already have passed the changed file
+        gate.release.release();
+        QTRY_COMPARE_WITH_TIMEOUT(gate.runs.load(), 2, 10000);
+        QTRY_VERIFY(!worker.force_backup);
+        worker.stop();
+        QCOMPARE(gate.runs.load(), 2);
+    }
+
+    void stop_waits_for_the_run_in_progress()
+    {
+        BackupWorker worker(settings);
+        RunGate gate;
+        gate.attach(worker, 1);
+        QSignalSpy statuses(&worker, &BackupWorker::status);
+        QSignalSpy finished(&worker, &QThread::finished);
+        worker.request_backup();
+        worker.start();
+        QVERIFY(gate.entered.tryAcquire(1, 10000));
+
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            worker.stop();
+            stopped = true;
+        });
+        QTest::qWait(300);
+        QVERIFY(!stopped);  // the run is never broken off
+        QVERIFY(worker.isRunning());
+        gate.release.release();
+        stopper.join();
+        QVERIFY(!worker.isRunning());
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(statuses.last().first().toString().startsWith("Backup completed successfully: "));
+    }
+
+    void failed_run_is_reported_and_retried_after_the_pause()
+    {
+        fixture::write_file(backup, "a file where the backup folder must be");
+        BackupWorker worker(settings);
+        QSignalSpy statuses(&worker, &BackupWorker::status);
+        QSignalSpy errors(&worker, &BackupWorker::error_occurred);
+        worker.request_backup();
+        worker.start();
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+        const QString error = errors.first().first().toString();
+        QVERIFY2(error.contains(backup) && error.contains("Not a directory"), qPrintable(error));
+        QCOMPARE(statuses.first().first().toString(), "Backup error: " + error);
+        QVERIFY(worker.force_backup);  // the request stays for the retry
+        QVERIFY(!worker.initial_backup_complete);
+
+        QFile::remove(backup);
+        QTRY_VERIFY_WITH_TIMEOUT(worker.initial_backup_complete, 15000);
+        worker.stop();
+        QCOMPARE(fixture::files_below(backup).size(), 1);
+        QCOMPARE(errors.size(), 1);
+    }
+
+    void replaced_settings_reach_the_running_worker()
+    {
+        BackupWorker worker(settings);
+        worker.start();
+        const QString other = root + "/other-backup";
+        auto copy = std::make_shared<SettingsMap>(settings->snapshot());
+        copy->set_value("backup_folder", other);
+        worker.set_config(copy);
+        worker.request_backup();
+        QTRY_VERIFY_WITH_TIMEOUT(worker.initial_backup_complete, 10000);
+        worker.stop();
+        QCOMPARE(fixture::files_below(other).size(), 1);
+        QVERIFY(!QFile::exists(backup));
+    }
+};
+
+WC_TEST_MAIN_CORE(TestBackupWorkerLoop)
+#include "test_backup_worker_loop.moc"
