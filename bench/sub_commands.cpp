@@ -3,9 +3,11 @@
 // Each sub-command lives in its own bench_<name>.cpp; add one declaration and one line per command.
 int bench_diff(int argc, char **argv);
 int bench_extract(int argc, char **argv);
+int bench_watch(int argc, char **argv);
 
 const SubCommand SUB_COMMANDS[] = {
     {"diff", bench_diff, "FIRST SECOND   (the comparison's diff text of two text files)"},
     {"extract", bench_extract, "FILE   (the text that stands for FILE in a comparison)"},
+    {"watch", bench_watch, "DIR   (seconds taken to set up the recursive watch of DIR)"},
     {nullptr, nullptr, nullptr},
 };
