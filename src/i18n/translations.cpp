@@ -97,11 +97,7 @@ const QHash<QString, QString> &MultiLanguage::table(const QString &code)
     return it == tables.constEnd() ? empty : *it;
 }
 
-QString MultiLanguage::text(const QString &code, const QString &key)
-{
-    const QString found = table(code).value(key);
-    return found.isEmpty() ? table(QStringLiteral("EN")).value(key) : found;
-}
+QString MultiLanguage::text(const QString &code, const QString &key) { return table(code).value(key); }
 
 QString CurrentLanguage::get() const
 {

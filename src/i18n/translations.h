@@ -16,7 +16,7 @@ public:
     // The 179 message keys in table order.
     static const QStringList &keys();
     static bool has_code(const QString &code);
-    // The text of key in code's table; a key missing there falls back to English.
+    // The text of key in code's table (every table holds every key).
     static QString text(const QString &code, const QString &key);
     // The table of one language as stored, for integrity checks.
     static const QHash<QString, QString> &table(const QString &code);

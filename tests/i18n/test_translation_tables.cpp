@@ -16,16 +16,6 @@ private slots:
         QCOMPARE(MultiLanguage::keys().first(), QString("language_name"));
     }
 
-    void english_holds_exactly_the_keys()
-    {
-        const auto &english = MultiLanguage::table("EN");
-        QStringList stored = english.keys();
-        QStringList expected = MultiLanguage::keys();
-        stored.sort();
-        expected.sort();
-        QCOMPARE(stored, expected);
-    }
-
     void table_integrity_data()
     {
         QTest::addColumn<QString>("code");
@@ -37,19 +27,74 @@ private slots:
         QFETCH(QString, code);
         const auto &english = MultiLanguage::table("EN");
         const auto &table = MultiLanguage::table(code);
-        QVERIFY(!table.isEmpty());
+        QStringList stored = table.keys();
+        QStringList expected = MultiLanguage::keys();
+        stored.sort();
+        expected.sort();
+        QCOMPARE(stored, expected);
         QVERIFY(table.value("language_name").startsWith(code + " - "));
         for (auto it = table.begin(); it != table.end(); ++it) {
             const QString &key = it.key();
             const QString &text = it.value();
-            QVERIFY2(english.contains(key), qPrintable(code + ": unknown key " + key));
-            QVERIFY2(!text.isEmpty(), qPrintable(code + ": empty " + key));
-            QCOMPARE(text.count("{}"), english.value(key).count("{}"));
+            const QString &english_text = english.value(key);
+            const QByteArray where = (code + ": " + key).toUtf8();
+            QVERIFY2(!text.isEmpty(), where);
+            QVERIFY2(text.count("{}") == english_text.count("{}"), where);
             QString without_holes = text;
             without_holes.remove("{}");
-            QVERIFY2(!without_holes.contains('{') && !without_holes.contains('}'),
-                     qPrintable(code + ": stray brace in " + key));
+            QVERIFY2(!without_holes.contains('{') && !without_holes.contains('}'), where);
+            // An emoji prefix (with its variation selector) stays exactly as in English.
+            const QString emoji = english_text.section(' ', 0, 0);
+            if (english_text.at(0).unicode() > 0x2000)
+                QVERIFY2(text.startsWith(emoji + ' '), where);
+            if (key != "app_info_text")
+                QVERIFY2(text.count('\n') == english_text.count('\n'), where);
+            // A lone "&" would become a mnemonic in captions; only these two texts are not captions.
+            if (key != "title" && key != "app_info_text")
+                QVERIFY2(!QString(text).remove("&&").contains('&'), where);
         }
+        if (code != "EN")
+            QVERIFY(!table.value("app_info_text").contains('\n'));
+    }
+
+    // The program finds the path after the first ": " of a "backed up" line.
+    void backed_up_text_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const QString &code : MultiLanguage::codes())
+            QTest::newRow(code.toLatin1()) << code;
+    }
+    void backed_up_text()
+    {
+        QFETCH(QString, code);
+        const QString text = MultiLanguage::text(code, "backed_up");
+        if (code == "CN") {
+            QCOMPARE(text, QString::fromUtf8("已备份：{}"));
+            return;
+        }
+        QVERIFY(text.endsWith(": {}"));
+        QCOMPARE(text.indexOf(": "), text.size() - 4);
+        if (code == "FR")
+            QVERIFY(text.endsWith(QString(QChar(0x00A0)) + ": {}"));
+        QVERIFY(MultiLanguage::text(code, "and_more_files").startsWith("..."));
+    }
+
+    // An untranslated copy of English must not pass: these texts differ in every language.
+    void translated_texts_differ_from_english_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const QString &code : MultiLanguage::codes())
+            if (code != "EN")
+                QTest::newRow(code.toLatin1()) << code;
+    }
+    void translated_texts_differ_from_english()
+    {
+        QFETCH(QString, code);
+        const QStringList keys = {"settings_tab", "restore_tab", "monitor_tab", "please_select_folder",
+                                  "no_files_need_backup", "select_folder_to_monitor", "backup_worker_stopped",
+                                  "comparison_help_text", "changes_in_section"};
+        for (const QString &key : keys)
+            QVERIFY2(MultiLanguage::text(code, key) != MultiLanguage::text("EN", key), qPrintable(code + ": " + key));
     }
 
     void filled_text_leaves_no_placeholder()
