@@ -137,6 +137,7 @@ void FolderMonitor::handle_events_lost()
 {
     try {
         request_backup_if_running();
+        emit events_lost();
     } catch (...) {
         logger().error(translate("log_error_handling_file_change", {error_text(std::current_exception())}));
     }

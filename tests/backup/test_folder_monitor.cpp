@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <stdexcept>
 #include <thread>
@@ -262,8 +263,10 @@ private slots:
         QVERIFY(trace->contains("changed modified " + root_ + "/doc.txt"));
         QVERIFY(!trace->join('\n').contains(root_ + "/dir"));
         worker.force_backup = false;
+        QSignalSpy lost(monitor.get(), &FolderMonitor::events_lost);
         std::thread([&] { state.handler.load()->on_events_lost(); }).join();
-        QTRY_VERIFY(worker.force_backup);
+        QTRY_COMPARE(lost.size(), 1);
+        QVERIFY(worker.force_backup);
         monitor->stop();
         QTRY_VERIFY(monitor->isFinished());
     }

@@ -400,6 +400,42 @@ private slots:
         QVERIFY(log.readAll().contains("WARNING - The file-system event queue overflowed"));
     }
 
+    // Events with names under 16 bytes take 32 bytes each, so with the handler held
+    // 2047 of them and the rename's first half fill one 64 KiB read exactly: the
+    // second half comes in the next read and must still be paired.
+    void rename_split_over_two_reads_is_one_move()
+    {
+        write_file(root_ + "/a.txt", "a");
+        write_file(root_ + "/b.txt", "b");
+        write_file(root_ + "/c.txt", "c");
+        RecordingHandler recorder(root_);
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+        recorder.on_next_call = [&] {
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        const std::unique_ptr<RecursiveWatcher> watcher = make_watcher(Inotify);
+        watcher->schedule(&recorder, root_, true);
+        watcher->start();
+        QFile first(root_ + "/first");
+        QVERIFY(first.open(QIODevice::WriteOnly));  // one IN_CREATE, nothing else
+        first.close();
+        QVERIFY(QTest::qWaitFor([&] { return bool(held); }, 10000));
+        for (int i = 0; i < 2047; ++i) {
+            const utimbuf times{i, i};
+            utime(QFile::encodeName(root_ + (i % 2 ? "/a.txt" : "/b.txt")).constData(), &times);
+        }
+        rename_path(root_ + "/c.txt", root_ + "/d.txt");
+        release = true;
+        QVERIFY(recorder.wait_for("moved file c.txt -> d.txt"));
+        watcher->stop();
+        watcher->join();
+        QVERIFY(!recorder.has("deleted file c.txt"));
+        QVERIFY(!recorder.has("created file d.txt"));
+    }
+
     // At the watch limit the watcher says so in plain words, names the setting and goes
     // on with the watches it has; without even the top folder's watch start fails.
     void watch_limit_is_reported_data()
