@@ -1,0 +1,28 @@
+#include "desktop_notifier.h"
+
+#include <QProcess>
+
+#if !defined(Q_OS_LINUX)
+#include <QApplication>
+#include <QSystemTrayIcon>
+#endif
+
+void send_desktop_notification(const QString &title, const QString &message)
+{
+#if defined(Q_OS_LINUX)
+    // No shell, and "--" so a title such as "--help" is never read as an option.
+    // The service reads the body as markup, so a file name like "a<b>&c" is escaped to show as it is.
+    // Detached: the GUI thread does not wait for the notification service.
+    QProcess::startDetached(QStringLiteral("notify-send"), {QStringLiteral("--"), title, message.toHtmlEscaped()});
+#else
+    static QSystemTrayIcon *tray = nullptr;
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!tray) {
+        tray = new QSystemTrayIcon(QApplication::windowIcon(), qApp);
+        tray->setToolTip(QStringLiteral("Wendlecove"));
+        tray->show();
+    }
+    tray->showMessage(title, message);
+#endif
+}
