@@ -1,9 +1,7 @@
 #include "unified_diff.h"
 
+#include "line_table.h"
 #include "myers_diff.h"
-
-#include <QHash>
-#include <QStringView>
 
 #include <algorithm>
 #include <vector>
@@ -12,44 +10,9 @@ namespace {
 
 const int CONTEXT = 3;
 
-// The length of the line end at position i of text, 0 when none starts there.
-int line_end_length(const QString &text, qsizetype i)
+bool same_line(const HashedLine &a, const HashedLine &b)
 {
-    switch (text.at(i).unicode()) {
-    case u'\r':
-        return i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case 0x1C:
-    case 0x1D:
-    case 0x1E:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-std::vector<QStringView> split_views(const QString &text)
-{
-    std::vector<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const int end = line_end_length(text, i);
-        if (end == 0) {
-            ++i;
-            continue;
-        }
-        i += end;
-        lines.push_back(QStringView(text).mid(start, i - start));
-        start = i;
-    }
-    if (start < text.size())
-        lines.push_back(QStringView(text).mid(start));
-    return lines;
+    return a.hash == b.hash && a.text == b.text;
 }
 
 // A run of lines that is either common to both sides or one change (the
@@ -61,31 +24,26 @@ struct Run {
 
 // The runs of the whole inputs; the common prefix and suffix are cut off before
 // the lines are interned and handed to the search.
-std::vector<Run> diff_runs(const std::vector<QStringView> &first, const std::vector<QStringView> &second)
+std::vector<Run> diff_runs(const std::vector<HashedLine> &first, const std::vector<HashedLine> &second)
 {
     const qsizetype n = static_cast<qsizetype>(first.size()), m = static_cast<qsizetype>(second.size());
     qsizetype prefix = 0;
-    while (prefix < n && prefix < m && first[prefix] == second[prefix])
+    while (prefix < n && prefix < m && same_line(first[prefix], second[prefix]))
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < n - prefix && suffix < m - prefix && first[n - 1 - suffix] == second[m - 1 - suffix])
+    while (suffix < n - prefix && suffix < m - prefix && same_line(first[n - 1 - suffix], second[m - 1 - suffix]))
         ++suffix;
 
-    QHash<QStringView, int> ids;
-    ids.reserve(n + m - 2 * (prefix + suffix));
-    // Ids are stored plus one, so that the slot a lookup default-makes reads as new.
-    int id_count = 0;
-    auto intern = [&ids, &id_count](QStringView line) {
-        int &slot = ids[line];
-        if (slot == 0)
-            slot = ++id_count;
-        return slot - 1;
-    };
+    // Files being compared are mostly alike, so the longer side's line count is
+    // the usual number of distinct lines.
+    LineInterner interner(std::max(n, m) - prefix - suffix);
     std::vector<int> first_ids, second_ids;
+    first_ids.reserve(n - prefix - suffix);
+    second_ids.reserve(m - prefix - suffix);
     for (qsizetype i = prefix; i < n - suffix; ++i)
-        first_ids.push_back(intern(first[i]));
+        first_ids.push_back(interner.id(first[i]));
     for (qsizetype j = prefix; j < m - suffix; ++j)
-        second_ids.push_back(intern(second[j]));
+        second_ids.push_back(interner.id(second[j]));
     const LineChanges changes = diff_line_ids(first_ids, second_ids);
 
     auto removed = [&](qsizetype i) { return i >= prefix && i < n - suffix && changes.removed[i - prefix]; };
@@ -159,13 +117,33 @@ QString format_range(qsizetype begin, qsizetype end)
     return QString::number(count == 0 ? begin : begin + 1) + u',' + QString::number(count);
 }
 
-void append_lines(QString &out, QChar marker, const std::vector<QStringView> &lines, qsizetype begin, qsizetype end)
+void append_lines(QString &out, QChar marker, const std::vector<HashedLine> &lines, qsizetype begin, qsizetype end)
 {
     for (qsizetype k = begin; k < end; ++k) {
         out += u'\n';
         out += marker;
-        out += lines[k];
+        out += lines[k].text;
     }
+}
+
+// Room for the section lines, so that a large diff is built without regrowing.
+qsizetype section_text_size(const std::vector<std::vector<Run>> &sections, const std::vector<HashedLine> &first,
+                            const std::vector<HashedLine> &second)
+{
+    qsizetype size = 0;
+    auto add = [&size](const std::vector<HashedLine> &lines, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            size += 2 + lines[k].text.size();
+    };
+    for (const std::vector<Run> &section : sections) {
+        size += 64;
+        for (const Run &run : section) {
+            add(first, run.first_begin, run.first_end);
+            if (!run.equal)
+                add(second, run.second_begin, run.second_end);
+        }
+    }
+    return size;
 }
 
 }  // namespace
@@ -173,8 +151,8 @@ void append_lines(QString &out, QChar marker, const std::vector<QStringView> &li
 QStringList split_lines_keep_ends(const QString &text)
 {
     QStringList lines;
-    for (QStringView line : split_views(text))
-        lines.append(line.toString());
+    for (const HashedLine &line : split_hashed_lines(text))
+        lines.append(line.text.toString());
     return lines;
 }
 
@@ -183,12 +161,14 @@ QString unified_diff_text(const QString &first_text, const QString &second_text,
 {
     if (first_text == second_text)
         return QString();
-    const std::vector<QStringView> first = split_views(first_text), second = split_views(second_text);
+    const std::vector<HashedLine> first = split_hashed_lines(first_text), second = split_hashed_lines(second_text);
     const std::vector<std::vector<Run>> sections = group_sections(diff_runs(first, second));
 
     // The generator's lines are joined with one line feed between each two, so
     // a section line that ends in a line feed is followed by an empty line.
-    QString out = QStringLiteral("--- ") + first_label + QStringLiteral("\n+++ ") + second_label;
+    QString out;
+    out.reserve(first_label.size() + second_label.size() + 16 + section_text_size(sections, first, second));
+    out += QStringLiteral("--- ") + first_label + QStringLiteral("\n+++ ") + second_label;
     for (const std::vector<Run> &section : sections) {
         out += QStringLiteral("\n@@ -") + format_range(section.front().first_begin, section.back().first_end) +
                QStringLiteral(" +") + format_range(section.front().second_begin, section.back().second_end) +

@@ -183,6 +183,21 @@ private slots:
         QCOMPARE(split_lines_keep_ends(text), lines);
     }
 
+    // Long runs of plain text are skipped a block at a time: a line end or a
+    // non-ASCII unit must be found at any place in a block.
+    void splits_long_lines_at_every_position()
+    {
+        const QList<QString> ends = {"\n", "\r\n", "\r", "\v", "\f", QString(QChar(0x1C)), QString(QChar(0x1E)),
+                                     QString(QChar(0x85)), QString(QChar(0x2029))};
+        for (const QString &end : ends) {
+            for (int offset = 0; offset < 40; ++offset) {
+                const QStringList lines = {QString(offset, u'x') + end, QString::fromUtf16(u"\u00e9\u2027") +
+                                           QString(offset % 9, u'y') + end, QString(40 - offset, u'z')};
+                QCOMPARE(split_lines_keep_ends(lines.join("")), lines);
+            }
+        }
+    }
+
     void prints_the_exact_format_data()
     {
         QTest::addColumn<QString>("first");

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+// One line of a text, its line end included, with a hash of all of it.
+struct HashedLine {
+    QStringView text;
+    std::uint64_t hash;
+};
+
+// The lines of text, each keeping its end: LF, CR, CRLF, VT, FF, U+001C,
+// U+001D, U+001E, U+0085, U+2028 or U+2029. A last piece without an end is a
+// line too; empty text has no lines. The views point into text.
+std::vector<HashedLine> split_hashed_lines(const QString &text);
+
+// Gives equal lines equal ids 0, 1, 2... in the order first seen. The lines
+// must outlive the interner.
+class LineInterner {
+public:
+    // Sized for the number of distinct lines expected; it grows past that.
+    explicit LineInterner(std::size_t expected_distinct_lines);
+    int id(const HashedLine &line);
+
+private:
+    struct Slot {
+        const HashedLine *line;  // null while free
+        int id;
+    };
+    void grow();
+
+    std::vector<Slot> slots_;  // open addressing, at most half full
+    std::size_t mask_;
+    int count_ = 0;
+};
