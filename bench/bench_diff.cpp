@@ -1,11 +1,9 @@
-// wendlecove_bench diff FIRST SECOND: the comparison's diff text of two text
-// files on stdout, built as the comparison worker builds it: both files read
-// as strict UTF-8 text, then diffed and formatted with their base names.
-#include "file_read_error.h"
-#include "text_file.h"
-#include "unified_diff.h"
+// wendlecove_bench diff FIRST SECOND: the comparison's diff text of two files on
+// stdout, built by the comparison worker's own code (read, extract, diff, format).
+#include "file_comparison_thread.h"
 
 #include <cstdio>
+#include <exception>
 
 int bench_diff(int argc, char **argv)
 {
@@ -13,13 +11,11 @@ int bench_diff(int argc, char **argv)
         std::fprintf(stderr, "usage: wendlecove_bench diff FIRST SECOND\n");
         return 2;
     }
-    const QString first = QString::fromLocal8Bit(argv[0]), second = QString::fromLocal8Bit(argv[1]);
     try {
-        const QByteArray diff = unified_diff_text(read_utf8_text_file(first), read_utf8_text_file(second),
-                                                  file_base_name(first), file_base_name(second))
-                                    .toUtf8();
+        const QByteArray diff =
+            comparison_diff_text(QString::fromLocal8Bit(argv[0]), QString::fromLocal8Bit(argv[1])).toUtf8();
         std::fwrite(diff.constData(), 1, diff.size(), stdout);
-    } catch (const FileReadError &failure) {
+    } catch (const std::exception &failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;
     }
