@@ -73,12 +73,6 @@ std::uint64_t hash_units(const char16_t *p, std::size_t count)
     return hash ^ (hash >> 29);
 }
 
-bool same_text(const HashedLine &a, const HashedLine &b)
-{
-    return a.hash == b.hash && a.text.size() == b.text.size() &&
-           std::memcmp(a.text.utf16(), b.text.utf16(), a.text.size() * sizeof(char16_t)) == 0;
-}
-
 }  // namespace
 
 std::vector<HashedLine> split_hashed_lines(const QString &text)
@@ -129,7 +123,7 @@ int LineInterner::id(const HashedLine &line)
                 grow();
             return id;
         }
-        if (same_text(*slot.line, line))
+        if (same_line(*slot.line, line))
             return slot.id;
     }
 }

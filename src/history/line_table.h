@@ -12,6 +12,11 @@ struct HashedLine {
     std::uint64_t hash;
 };
 
+inline bool same_line(const HashedLine &a, const HashedLine &b)
+{
+    return a.hash == b.hash && a.text == b.text;
+}
+
 // The lines of text, each keeping its end: LF, CR, CRLF, VT, FF, U+001C,
 // U+001D, U+001E, U+0085, U+2028 or U+2029. A last piece without an end is a
 // line too; empty text has no lines. The views point into text.

@@ -10,11 +10,6 @@ namespace {
 
 const int CONTEXT = 3;
 
-bool same_line(const HashedLine &a, const HashedLine &b)
-{
-    return a.hash == b.hash && a.text == b.text;
-}
-
 // A run of lines that is either common to both sides or one change (the
 // lines of first[first_begin, first_end) replaced by second[second_begin, second_end)).
 struct Run {
