@@ -23,8 +23,8 @@
 namespace {
 
 // IN_ATTRIB too: touch and time-keeping copies change a file without a write.
-constexpr uint32_t WATCH_MASK =
-    IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr uint32_t WATCH_MASK = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 // The two halves of a rename are queued together; a lone half older than this was a move out.
 constexpr std::chrono::milliseconds MOVE_PAIRING_WAIT(50);
 constexpr size_t READ_BUFFER_SIZE = 64 * 1024;
@@ -158,6 +158,10 @@ void InotifyWatcher::handle_event(uint32_t mask, int wd, uint32_t cookie, const 
         watched_.erase(found);
         return;
     }
+    if ((mask & (IN_DELETE_SELF | IN_MOVE_SELF)) && found->second == root_) {
+        report_root_gone();
+        return;
+    }
     // Events about a watched folder itself come again, by name, from its parent's watch.
     if (*name == '\0')
         return;
@@ -239,6 +243,16 @@ void InotifyWatcher::recover_from_overflow()
             inotify_rm_watch(inotify_fd_, wd);
     deliver_problems(walk_problems(walk));
     deliver([](WatchEventHandler &handler) { handler.on_events_lost(); });
+}
+
+// Otherwise the monitor would look as if it ran while nothing is watched any more.
+void InotifyWatcher::report_root_gone()
+{
+    const QString problem = QStringLiteral("The watched folder %1 was deleted or moved away, so changes in it "
+                                           "are no longer noticed. Choose the folder again to go on monitoring.")
+                                .arg(folder());
+    logger().error(problem);
+    deliver_problem(problem);
 }
 
 InotifyWatcher::WalkResult InotifyWatcher::watch_tree(const std::string &top, bool report, bool follow_top)

@@ -47,6 +47,7 @@ private:
     void flush_pending_moves(bool all);
     int pending_wait_ms() const;
     void recover_from_overflow();
+    void report_root_gone();
 
     // Adds watches to top and, when recursive, every folder below it, each before it
     // is listed; with report set every entry found is reported as created.

@@ -436,6 +436,29 @@ private slots:
         QVERIFY(!recorder.has("created file d.txt"));
     }
 
+    void watched_folder_gone_is_reported_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("moved away") << false;
+    }
+    void watched_folder_gone_is_reported()
+    {
+        QFETCH(bool, deleted);
+        RecordingHandler recorder(root_);
+        const std::unique_ptr<RecursiveWatcher> watcher = make_watcher(Inotify);
+        watcher->schedule(&recorder, root_, true);
+        watcher->start();
+        if (deleted)
+            QVERIFY(QDir(root_).removeRecursively());
+        else
+            rename_path(root_, outside_ + "/moved");
+        QVERIFY(QTest::qWaitFor([&] { return recorder.has_problem_containing(root_ + " was deleted or moved away"); },
+                                10000));
+        watcher->stop();
+        watcher->join();
+    }
+
     // At the watch limit the watcher says so in plain words, names the setting and goes
     // on with the watches it has; without even the top folder's watch start fails.
     void watch_limit_is_reported_data()
