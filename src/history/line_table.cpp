@@ -8,7 +8,7 @@
 #endif
 
 // Comparing large files is mostly splitting and interning their lines, so both
-// work on the UTF-16 units directly, four at a time where they can.
+// work on the UTF-16 units directly, a block at a time where they can.
 
 namespace {
 
