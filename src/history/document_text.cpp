@@ -57,11 +57,11 @@ struct KindInfo {
 
 const KindInfo &info_of(DocumentKind kind)
 {
-    static const KindInfo workbook{&XLSX_AVAILABLE,       workbook_text, "error_reading_excel", "Excel file",
-                                   "Excel files",         "The Excel (.xlsx) reader"};
-    static const KindInfo document{&DOCX_AVAILABLE,       word_document_text, "error_reading_docx", "Word document",
-                                   "Word documents",      "The Word (.docx) reader"};
-    static const KindInfo presentation{&PPTX_AVAILABLE,        presentation_text, "error_reading_pptx",
+    static const KindInfo workbook{&XLSX_AVAILABLE, workbook_text, "error_reading_excel",
+                                   "Excel file", "Excel files", "The Excel (.xlsx) reader"};
+    static const KindInfo document{&DOCX_AVAILABLE, word_document_text, "error_reading_docx",
+                                   "Word document", "Word documents", "The Word (.docx) reader"};
+    static const KindInfo presentation{&PPTX_AVAILABLE, presentation_text, "error_reading_pptx",
                                        "PowerPoint presentation", "PowerPoint presentations",
                                        "The PowerPoint (.pptx) reader"};
     switch (kind) {

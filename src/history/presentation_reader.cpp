@@ -21,12 +21,8 @@ QString read_drawing_paragraph(QXmlStreamReader &xml)
     QString text;
     while (xml.readNextStartElement()) {
         if (is_drawing(xml, "r") || is_drawing(xml, "fld")) {
-            while (xml.readNextStartElement()) {
-                if (is_drawing(xml, "t"))
-                    text += xml.readElementText();
-                else
-                    xml.skipCurrentElement();
-            }
+            while (read_next_child(xml, ooxml::drawing, QLatin1String("t")))
+                text += xml.readElementText();
         } else {
             if (is_drawing(xml, "br"))
                 text += QLatin1Char('\n');
@@ -40,18 +36,9 @@ QString read_drawing_paragraph(QXmlStreamReader &xml)
 QString read_shape_text(QXmlStreamReader &xml)
 {
     QStringList paragraphs;
-    while (xml.readNextStartElement()) {
-        if (!is_presentation(xml, "txBody")) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        while (xml.readNextStartElement()) {
-            if (is_drawing(xml, "p"))
-                paragraphs.append(read_drawing_paragraph(xml));
-            else
-                xml.skipCurrentElement();
-        }
-    }
+    while (read_next_child(xml, ooxml::presentation, QLatin1String("txBody")))
+        while (read_next_child(xml, ooxml::drawing, QLatin1String("p")))
+            paragraphs.append(read_drawing_paragraph(xml));
     return paragraphs.join(QLatin1Char('\n'));
 }
 
@@ -63,12 +50,8 @@ void read_shape_tree(QXmlStreamReader &xml, QStringList &texts)
         if (is_presentation(xml, "sp"))
             texts.append(read_shape_text(xml));
         else if (is_element(xml, ooxml::markup_compatibility, QLatin1String("AlternateContent")))
-            while (xml.readNextStartElement()) {
-                if (is_element(xml, ooxml::markup_compatibility, QLatin1String("Fallback")))
-                    read_shape_tree(xml, texts);
-                else
-                    xml.skipCurrentElement();
-            }
+            while (read_next_child(xml, ooxml::markup_compatibility, QLatin1String("Fallback")))
+                read_shape_tree(xml, texts);
         else
             xml.skipCurrentElement();  // pictures, frames (tables, charts), connectors, groups
     }
@@ -80,18 +63,9 @@ QStringList read_slide(const ZipPackage &package, const QString &slide_part)
     part.enter_root(ooxml::presentation, QLatin1String("sld"), "slide");
     QXmlStreamReader &xml = part.xml();
     QStringList texts;
-    while (xml.readNextStartElement()) {
-        if (!is_presentation(xml, "cSld")) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        while (xml.readNextStartElement()) {
-            if (is_presentation(xml, "spTree"))
-                read_shape_tree(xml, texts);
-            else
-                xml.skipCurrentElement();
-        }
-    }
+    while (read_next_child(xml, ooxml::presentation, QLatin1String("cSld")))
+        while (read_next_child(xml, ooxml::presentation, QLatin1String("spTree")))
+            read_shape_tree(xml, texts);
     part.finish();
     return texts;
 }
@@ -103,17 +77,11 @@ QStringList read_slide_list(const ZipPackage &package, const QString &presentati
     part.enter_root(ooxml::presentation, QLatin1String("presentation"), "PowerPoint presentation");
     QXmlStreamReader &xml = part.xml();
     QStringList ids;
-    while (xml.readNextStartElement()) {
-        if (!is_presentation(xml, "sldIdLst")) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        while (xml.readNextStartElement()) {
-            if (is_presentation(xml, "sldId"))
-                ids.append(schema_attribute(xml, ooxml::relationships, QLatin1String("id")));
+    while (read_next_child(xml, ooxml::presentation, QLatin1String("sldIdLst")))
+        while (read_next_child(xml, ooxml::presentation, QLatin1String("sldId"))) {
+            ids.append(schema_attribute(xml, ooxml::relationships, QLatin1String("id")));
             xml.skipCurrentElement();
         }
-    }
     part.finish();
     return ids;
 }

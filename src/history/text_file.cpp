@@ -57,8 +57,8 @@ QString read_utf8_text_file(const QString &path)
 
     // Default flags would drop the BOM and replace bad bytes silently; without
     // Stateless a sequence cut off at the end is not flagged.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                       QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw InvalidUtf8Error("Not valid UTF-8 text: " + path);

@@ -70,18 +70,10 @@ QStringList read_document_paragraphs(const QString &path)
     part.enter_root(ooxml::wordprocessing, QLatin1String("document"), "Word document");
     QXmlStreamReader &xml = part.xml();
     QStringList paragraphs;
-    while (xml.readNextStartElement()) {
-        if (!is_element(xml, ooxml::wordprocessing, QLatin1String("body"))) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        while (xml.readNextStartElement()) {
-            if (is_element(xml, ooxml::wordprocessing, QLatin1String("p")))
-                paragraphs.append(read_paragraph_text(xml));
-            else
-                xml.skipCurrentElement();
-        }
-    }
+    // Only paragraphs standing directly in the body: not those of tables or content controls.
+    while (read_next_child(xml, ooxml::wordprocessing, QLatin1String("body")))
+        while (read_next_child(xml, ooxml::wordprocessing, QLatin1String("p")))
+            paragraphs.append(read_paragraph_text(xml));
     part.finish();
     return paragraphs;
 }

@@ -54,10 +54,9 @@ WorkbookPart read_workbook_part(const ZipPackage &package)
             workbook.date1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
             xml.skipCurrentElement();
         } else if (is_spreadsheet(xml, "sheets")) {
-            while (xml.readNextStartElement()) {
-                if (is_spreadsheet(xml, "sheet"))
-                    workbook.sheets.append({plain_attribute(xml, QLatin1String("name")),
-                                            schema_attribute(xml, ooxml::relationships, QLatin1String("id"))});
+            while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("sheet"))) {
+                workbook.sheets.append({plain_attribute(xml, QLatin1String("name")),
+                                        schema_attribute(xml, ooxml::relationships, QLatin1String("id"))});
                 xml.skipCurrentElement();
             }
         } else {
@@ -77,12 +76,8 @@ QString read_string_item(QXmlStreamReader &xml)
         if (is_spreadsheet(xml, "t")) {
             text += xml.readElementText();
         } else if (is_spreadsheet(xml, "r")) {
-            while (xml.readNextStartElement()) {
-                if (is_spreadsheet(xml, "t"))
-                    text += xml.readElementText();
-                else
-                    xml.skipCurrentElement();
-            }
+            while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("t")))
+                text += xml.readElementText();
         } else {
             xml.skipCurrentElement();
         }
@@ -97,13 +92,8 @@ QStringList read_shared_strings(const ZipPackage &package, const QString &part_n
         return strings;
     XmlPart part(package, part_name);
     part.enter_root(ooxml::spreadsheet, QLatin1String("sst"), "shared strings part");
-    QXmlStreamReader &xml = part.xml();
-    while (xml.readNextStartElement()) {
-        if (is_spreadsheet(xml, "si"))
-            strings.append(read_string_item(xml));
-        else
-            xml.skipCurrentElement();
-    }
+    while (read_next_child(part.xml(), ooxml::spreadsheet, QLatin1String("si")))
+        strings.append(read_string_item(part.xml()));
     part.finish();
     return strings;
 }
@@ -188,7 +178,9 @@ QString read_cell_value(const SheetContext &context)
         return context.shared_strings.at(index);
     }
     if (type == QLatin1String("b"))
-        return stored == QLatin1String("1") ? QStringLiteral("TRUE") : stored == QLatin1String("0") ? QStringLiteral("FALSE") : stored;
+        return stored == QLatin1String("1")   ? QStringLiteral("TRUE")
+               : stored == QLatin1String("0") ? QStringLiteral("FALSE")
+                                              : stored;
     if (type == QLatin1String("str"))
         return decode_xml_string_escapes(stored);
     if (type == QLatin1String("e") || type == QLatin1String("d"))
@@ -202,11 +194,7 @@ QMap<int, QString> read_row_cells(const SheetContext &context)
     QXmlStreamReader &xml = context.part.xml();
     QMap<int, QString> cells;
     int column = 0;
-    while (xml.readNextStartElement()) {
-        if (!is_spreadsheet(xml, "c")) {
-            xml.skipCurrentElement();
-            continue;
-        }
+    while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("c"))) {
         const int referenced = column_of_reference(plain_attribute(xml, QLatin1String("r")));
         column = referenced > 0 ? referenced : column + 1;
         const QString value = read_cell_value(context);
@@ -232,16 +220,8 @@ QString read_sheet_table(const SheetContext &context)
     int last_row_with_values = 0;
     // Chart sheets and other sheet kinds have no sheetData and give no lines.
     if (xml.readNextStartElement()) {
-        while (xml.readNextStartElement()) {
-            if (!is_spreadsheet(xml, "sheetData")) {
-                xml.skipCurrentElement();
-                continue;
-            }
-            while (xml.readNextStartElement()) {
-                if (!is_spreadsheet(xml, "row")) {
-                    xml.skipCurrentElement();
-                    continue;
-                }
+        while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("sheetData"))) {
+            while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("row"))) {
                 const QString reference = plain_attribute(xml, QLatin1String("r"));
                 row_number = reference.isEmpty() ? row_number + 1 : reference.toInt();
                 const QMap<int, QString> cells = read_row_cells(context);
@@ -284,7 +264,8 @@ QString read_workbook_sheet_text(const QString &path, const QString &sheet_name)
         package.fail("no part for sheet " + sheet_name);
     const QStringList shared_strings =
         read_shared_strings(package, relationship_target_of_type(relationships, "sharedStrings"));
-    const QVector<NumberKind> number_kinds = read_cell_number_kinds(package, relationship_target_of_type(relationships, "styles"));
+    const QVector<NumberKind> number_kinds =
+        read_cell_number_kinds(package, relationship_target_of_type(relationships, "styles"));
     XmlPart part(package, sheet_part);
     return read_sheet_table({part, shared_strings, number_kinds, workbook.date1904});
 }

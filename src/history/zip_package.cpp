@@ -36,6 +36,16 @@ bool is_element(const QXmlStreamReader &xml, const Schema &schema, QLatin1String
     return xml.isStartElement() && xml.name() == name && schema.matches(xml.namespaceUri());
 }
 
+bool read_next_child(QXmlStreamReader &xml, const Schema &schema, QLatin1String name)
+{
+    while (xml.readNextStartElement()) {
+        if (is_element(xml, schema, name))
+            return true;
+        xml.skipCurrentElement();
+    }
+    return false;
+}
+
 QString plain_attribute(const QXmlStreamReader &xml, QLatin1String name)
 {
     for (const QXmlStreamAttribute &attribute : xml.attributes())
@@ -158,7 +168,8 @@ std::unique_ptr<QIODevice> ZipPackage::open_part(const QString &part) const
 
 QVector<Relationship> ZipPackage::relationships(const QString &source_part) const
 {
-    const QString rels_part = source_part.isEmpty() ? QStringLiteral("_rels/.rels") : relationships_part_of(source_part);
+    const QString rels_part =
+        source_part.isEmpty() ? QStringLiteral("_rels/.rels") : relationships_part_of(source_part);
     QVector<Relationship> result;
     if (!source_part.isEmpty() && !has_part(rels_part))
         return result;

@@ -30,6 +30,9 @@ extern const Schema markup_compatibility;
 
 // True when the reader stands on a start element `name` of `schema`.
 bool is_element(const QXmlStreamReader &xml, const Schema &schema, QLatin1String name);
+// Moves to the next child of the current element that is `name` of `schema`,
+// skipping the others; false once the current element has ended.
+bool read_next_child(QXmlStreamReader &xml, const Schema &schema, QLatin1String name);
 // An attribute without namespace, or one in `schema`'s namespace; empty when absent.
 QString plain_attribute(const QXmlStreamReader &xml, QLatin1String name);
 QString schema_attribute(const QXmlStreamReader &xml, const Schema &schema, QLatin1String name);

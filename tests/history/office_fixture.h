@@ -42,8 +42,9 @@ inline QByteArray relationships_part(const QStringList &relationships)
 
 inline QString relationship(const QString &id, const QString &type, const QString &target)
 {
-    return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
-           type + "\" Target=\"" + target + "\"/>";
+    return "<Relationship Id=\"" + id +
+           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type + "\" Target=\"" +
+           target + "\"/>";
 }
 
 const QString SPREADSHEET_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -65,7 +66,8 @@ inline void write_workbook(const QString &path, const QList<FixtureSheet> &sheet
 {
     QString sheet_list;
     QStringList workbook_relationships;
-    ZipEntries entries{{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "xl/workbook.xml")})}};
+    ZipEntries entries{
+        {"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "xl/workbook.xml")})}};
     for (int i = 0; i < sheets.size(); ++i) {
         const QString id = "rId" + QString::number(i + 10);
         const QString part = "worksheets/sheet" + QString::number(i + 1) + ".xml";
@@ -78,16 +80,18 @@ inline void write_workbook(const QString &path, const QList<FixtureSheet> &sheet
     }
     if (!shared_items.isEmpty()) {
         workbook_relationships << relationship("rId2", "sharedStrings", "sharedStrings.xml");
-        entries.append({"xl/sharedStrings.xml", xml_part("<sst xmlns=\"" + SPREADSHEET_NS + "\">" + shared_items + "</sst>")});
+        entries.append(
+            {"xl/sharedStrings.xml", xml_part("<sst xmlns=\"" + SPREADSHEET_NS + "\">" + shared_items + "</sst>")});
     }
     if (!styles.isEmpty()) {
         workbook_relationships << relationship("rId3", "styles", "styles.xml");
-        entries.append({"xl/styles.xml", xml_part("<styleSheet xmlns=\"" + SPREADSHEET_NS + "\">" + styles + "</styleSheet>")});
+        entries.append(
+            {"xl/styles.xml", xml_part("<styleSheet xmlns=\"" + SPREADSHEET_NS + "\">" + styles + "</styleSheet>")});
     }
     entries.append({"xl/_rels/workbook.xml.rels", relationships_part(workbook_relationships)});
-    entries.append({"xl/workbook.xml", xml_part("<workbook xmlns=\"" + SPREADSHEET_NS + "\" xmlns:r=\"" +
-                                                RELATIONSHIPS_NS + "\">" + workbook_properties + "<sheets>" +
-                                                sheet_list + "</sheets></workbook>")});
+    entries.append(
+        {"xl/workbook.xml", xml_part("<workbook xmlns=\"" + SPREADSHEET_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
+                                     "\">" + workbook_properties + "<sheets>" + sheet_list + "</sheets></workbook>")});
     write_zip(path, entries);
 }
 
@@ -95,12 +99,12 @@ inline void write_workbook(const QString &path, const QList<FixtureSheet> &sheet
 // name other than the usual one) holds `body` inside <w:body>.
 inline void write_document(const QString &path, const QString &body)
 {
-    write_zip(path, {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "/word/main.xml")})},
-                     {"word/main.xml",
-                      xml_part("<w:document xmlns:w=\"" + WORD_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
-                               "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
-                               " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:a=\"" + DRAWING_NS + "\"><w:body>" +
-                               body + "<w:sectPr/></w:body></w:document>")}});
+    write_zip(path,
+              {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "/word/main.xml")})},
+               {"word/main.xml", xml_part("<w:document xmlns:w=\"" + WORD_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
+                                          "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+                                          " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:a=\"" +
+                                          DRAWING_NS + "\"><w:body>" + body + "<w:sectPr/></w:body></w:document>")}});
 }
 
 // A presentation whose slides hold the given shape trees, listed in the order
@@ -109,21 +113,23 @@ inline void write_presentation(const QString &path, const QStringList &shape_tre
 {
     QString slide_list;
     QStringList slide_relationships;
-    ZipEntries entries{{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "ppt/presentation.xml")})}};
+    ZipEntries entries{
+        {"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "ppt/presentation.xml")})}};
     for (int i = 0; i < shape_trees.size(); ++i) {
         const QString id = "rId" + QString::number(100 + i);
         const QString part = "slides/slide" + QString::number(shape_trees.size() - i) + ".xml";
         slide_list += "<p:sldId id=\"" + QString::number(256 + i) + "\" r:id=\"" + id + "\"/>";
         slide_relationships << relationship(id, "slide", part);
         entries.append({"ppt/" + part, xml_part("<p:sld xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:a=\"" + DRAWING_NS +
-                                                "\" xmlns:r=\"" + RELATIONSHIPS_NS + "\"><p:cSld><p:spTree>"
-                                                "<p:nvGrpSpPr/><p:grpSpPr/>" + shape_trees[i] +
-                                                "</p:spTree></p:cSld></p:sld>")});
+                                                "\" xmlns:r=\"" + RELATIONSHIPS_NS +
+                                                "\"><p:cSld><p:spTree>"
+                                                "<p:nvGrpSpPr/><p:grpSpPr/>" +
+                                                shape_trees[i] + "</p:spTree></p:cSld></p:sld>")});
     }
     entries.append({"ppt/_rels/presentation.xml.rels", relationships_part(slide_relationships)});
-    entries.append({"ppt/presentation.xml", xml_part("<p:presentation xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:r=\"" +
-                                                     RELATIONSHIPS_NS + "\"><p:sldIdLst>" + slide_list +
-                                                     "</p:sldIdLst></p:presentation>")});
+    entries.append({"ppt/presentation.xml",
+                    xml_part("<p:presentation xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
+                             "\"><p:sldIdLst>" + slide_list + "</p:sldIdLst></p:presentation>")});
     write_zip(path, entries);
 }
 
@@ -134,7 +140,8 @@ inline QString text_shape(const QStringList &paragraphs)
     for (const QString &paragraph : paragraphs)
         body += "<a:p>" + paragraph + "</a:p>";
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Text\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr/>"
-           "<p:txBody><a:bodyPr/>" + body + "</p:txBody></p:sp>";
+           "<p:txBody><a:bodyPr/>" +
+           body + "</p:txBody></p:sp>";
 }
 
 inline QString run(const QString &text) { return "<a:r><a:rPr lang=\"en-US\"/><a:t>" + text + "</a:t></a:r>"; }

@@ -43,12 +43,14 @@ private slots:
             "<si><t xml:space=\"preserve\">two&#10;lines</t></si>"
             "<si><t xml:space=\"preserve\">tab\tthere back\\slash</t></si>"
             "<si><t>a_x000D_b</t></si>";
-        const QString styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
-                               "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"21\"/>"
-                               "<xf numFmtId=\"22\"/><xf numFmtId=\"164\"/></cellXfs>";
+        const QString styles =
+            "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
+            "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"21\"/>"
+            "<xf numFmtId=\"22\"/><xf numFmtId=\"164\"/></cellXfs>";
         const QString budget =
             "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-            "<c r=\"C1\" t=\"inlineStr\"><is><t>When</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>Done</t></is></c></row>"
+            "<c r=\"C1\" t=\"inlineStr\"><is><t>When</t></is></c><c r=\"D1\" "
+            "t=\"inlineStr\"><is><t>Done</t></is></c></row>"
             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>1200</v></c>"
             "<c r=\"C2\" s=\"1\"><v>45366</v></c><c r=\"D2\" t=\"b\"><v>1</v></c></row>"
             "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>3</v></c><c r=\"B4\"><f>B2*2</f><v>2400</v></c>"
@@ -64,26 +66,28 @@ private slots:
         write_workbook(file,
                        {{"Budget", budget},
                         {"Hidden one", "<row><c t=\"inlineStr\"><is><t>secret</t></is></c></row>", "hidden"},
-                        {"Notes – 日本", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>"
-                                          "<row r=\"2\"><c r=\"A2\" s=\"4\"><v>45366</v></c></row>"}},
+                        {"Notes – 日本",
+                         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>"
+                         "<row r=\"2\"><c r=\"A2\" s=\"4\"><v>45366</v></c></row>"}},
                        shared, styles);
-        const QString expected = "=== Sheet: Budget ===\n"
-                                 "Item\tAmount\tWhen\tDone\n"
-                                 "Rent\t1200\t2024-03-15\tTRUE\n"
-                                 "\n"
-                                 "東京\t2400\t\t#DIV/0!\n"
-                                 "\n"
-                                 "two\\nlines\t0.1\t12:00:00\t2024-03-15 18:00:00\n"
-                                 "\t\t\t\ttab\\tthere back\\\\slash\n"
-                                 "calc\t3\t1e+20\ta\\rb\n"
-                                 "\n"
-                                 "=== Sheet: Hidden one ===\n"
-                                 "secret\n"
-                                 "\n"
-                                 "=== Sheet: Notes – 日本 ===\n"
-                                 "Note\n"
-                                 "2024-03-15\n"
-                                 "\n";
+        const QString expected =
+            "=== Sheet: Budget ===\n"
+            "Item\tAmount\tWhen\tDone\n"
+            "Rent\t1200\t2024-03-15\tTRUE\n"
+            "\n"
+            "東京\t2400\t\t#DIV/0!\n"
+            "\n"
+            "two\\nlines\t0.1\t12:00:00\t2024-03-15 18:00:00\n"
+            "\t\t\t\ttab\\tthere back\\\\slash\n"
+            "calc\t3\t1e+20\ta\\rb\n"
+            "\n"
+            "=== Sheet: Hidden one ===\n"
+            "secret\n"
+            "\n"
+            "=== Sheet: Notes – 日本 ===\n"
+            "Note\n"
+            "2024-03-15\n"
+            "\n";
         QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison), expected);
         QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Preview), expected);
     }
@@ -112,15 +116,18 @@ private slots:
             "<w:hyperlink r:id=\"rId9\"><w:r><w:t xml:space=\"preserve\"> link</w:t></w:r></w:hyperlink>"
             "<w:del w:id=\"1\"><w:r><w:delText>gone</w:delText></w:r></w:del>"
             "<w:ins w:id=\"2\"><w:r><w:t xml:space=\"preserve\"> added</w:t></w:r></w:ins></w:p>"
-            "<w:p><w:r><w:t>Anchor</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing>" + box +
-            "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox>" + box +
+            "<w:p><w:r><w:t>Anchor</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing>" +
+            box + "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox>" + box +
             "</v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r>"
             "<w:r><w:t xml:space=\"preserve\"> text</w:t></w:r></w:p>"
-            "<w:p><w:r><w:drawing>" + box + "</w:drawing></w:r></w:p>"
+            "<w:p><w:r><w:drawing>" +
+            box +
+            "</w:drawing></w:r></w:p>"
             "<w:sdt><w:sdtContent><w:p><w:r><w:t>In content control</w:t></w:r></w:p></w:sdtContent></w:sdt>"
             "<w:p><w:r><w:t xml:space=\"preserve\">Grüße </w:t></w:r><w:t xmlns:w=\"urn:not-word\">decoy</w:t>"
             "<w:r><w:t>end</w:t></w:r></w:p>"
-            "<q:p xmlns:q=\"" + WORD_NS + "\"><q:r><q:t>Other prefix</q:t></q:r></q:p>";
+            "<q:p xmlns:q=\"" +
+            WORD_NS + "\"><q:r><q:t>Other prefix</q:t></q:r></q:p>";
         const QString file = path("paragraphs.docx");
         write_document(file, body);
         QCOMPARE(document_text(DocumentKind::WordDocument, file, DocumentTextUse::Comparison),
@@ -130,39 +137,52 @@ private slots:
     void document_without_text_is_empty()
     {
         const QString file = path("blank.docx");
-        write_document(file, "<w:p/><w:p><w:r><w:t xml:space=\"preserve\">\t \u3000</w:t></w:r></w:p>"
-                             "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>only in a table</w:t></w:r></w:p></w:tc></w:tr></w:tbl>");
+        write_document(file,
+                       "<w:p/><w:p><w:r><w:t xml:space=\"preserve\">\t \u3000</w:t></w:r></w:p>"
+                       "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>only in a table</w:t></w:r></w:p></w:tc></w:tr></w:tbl>");
         QCOMPARE(document_text(DocumentKind::WordDocument, file, DocumentTextUse::Preview), QString());
     }
 
     void presentation_slides_and_shapes()
     {
-        const QString title = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title 1\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"title\"/>"
-                              "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p>" + run("Plans") +
-                              "</a:p></p:txBody></p:sp>";
-        const QString empty_drawn_shape = "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Rect\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
-                                          "<p:spPr><a:prstGeom prst=\"rect\"/></p:spPr></p:sp>";
-        const QString connector = "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"Line\"/><p:cNvCxnSpPr/><p:nvPr/>"
-                                  "</p:nvCxnSpPr><p:spPr/></p:cxnSp>";
-        const QString picture = "<p:pic><p:nvPicPr><p:cNvPr id=\"5\" name=\"Picture\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
-                                "<p:blipFill/><p:spPr/></p:pic>";
-        const QString group = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"6\" name=\"Group\"/><p:cNvGrpSpPr/><p:nvPr/>"
-                              "</p:nvGrpSpPr><p:grpSpPr/>" + text_shape({run("grouped")}) + "</p:grpSp>";
-        const QString table = "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"7\" name=\"Table\"/><p:cNvGraphicFramePr/>"
-                              "<p:nvPr/></p:nvGraphicFramePr><p:xfrm/><a:graphic><a:graphicData "
-                              "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tr><a:tc><a:txBody>"
-                              "<a:bodyPr/><a:p>" + run("cell") + "</a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData>"
-                              "</a:graphic></p:graphicFrame>";
-        const QString alternatives = "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
-                                     "<mc:Choice Requires=\"p14\">" + text_shape({run("choice")}) + "</mc:Choice>"
-                                     "<mc:Fallback>" + text_shape({run("fallback")}) + "</mc:Fallback></mc:AlternateContent>";
+        const QString title =
+            "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title 1\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"title\"/>"
+            "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p>" +
+            run("Plans") + "</a:p></p:txBody></p:sp>";
+        const QString empty_drawn_shape =
+            "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Rect\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+            "<p:spPr><a:prstGeom prst=\"rect\"/></p:spPr></p:sp>";
+        const QString connector =
+            "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"Line\"/><p:cNvCxnSpPr/><p:nvPr/>"
+            "</p:nvCxnSpPr><p:spPr/></p:cxnSp>";
+        const QString picture =
+            "<p:pic><p:nvPicPr><p:cNvPr id=\"5\" name=\"Picture\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+            "<p:blipFill/><p:spPr/></p:pic>";
+        const QString group =
+            "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"6\" name=\"Group\"/><p:cNvGrpSpPr/><p:nvPr/>"
+            "</p:nvGrpSpPr><p:grpSpPr/>" +
+            text_shape({run("grouped")}) + "</p:grpSp>";
+        const QString table =
+            "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"7\" name=\"Table\"/><p:cNvGraphicFramePr/>"
+            "<p:nvPr/></p:nvGraphicFramePr><p:xfrm/><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tr><a:tc><a:txBody>"
+            "<a:bodyPr/><a:p>" +
+            run("cell") +
+            "</a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData>"
+            "</a:graphic></p:graphicFrame>";
+        const QString alternatives =
+            "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+            "<mc:Choice Requires=\"p14\">" +
+            text_shape({run("choice")}) +
+            "</mc:Choice>"
+            "<mc:Fallback>" +
+            text_shape({run("fallback")}) + "</mc:Fallback></mc:AlternateContent>";
         const QString file = path("slides.pptx");
-        write_presentation(file, {title + text_shape({run("one") + "<a:br><a:rPr/></a:br>" + run("two"), run("  three  ")}) +
-                                      empty_drawn_shape + connector + text_shape({"<a:endParaRPr/>"}) +
-                                      text_shape({run("Slide ") + "<a:fld id=\"{1}\" type=\"slidenum\"><a:t>1</a:t></a:fld>"}),
-                                  picture,
-                                  group + table + text_shape({run("Closing")}) + alternatives,
-                                  group + table});
+        write_presentation(
+            file, {title + text_shape({run("one") + "<a:br><a:rPr/></a:br>" + run("two"), run("  three  ")}) +
+                       empty_drawn_shape + connector + text_shape({"<a:endParaRPr/>"}) +
+                       text_shape({run("Slide ") + "<a:fld id=\"{1}\" type=\"slidenum\"><a:t>1</a:t></a:fld>"}),
+                   picture, group + table + text_shape({run("Closing")}) + alternatives, group + table});
         QCOMPARE(document_text(DocumentKind::Presentation, file, DocumentTextUse::Comparison),
                  QString("=== Slide 1 ===\nPlans\none\ntwo\n  three  \nSlide 1\n\n"
                          "=== Slide 2 ===\n\n"
@@ -189,10 +209,11 @@ private slots:
                                   << "Quarterly Report\n  Sales rose.  \nName\tValue\nsecond line\nAnchor paragraph\n"
                                      "Grüße, 日本語 — bold end\n";
         // Slide 2 holds a picture only; slide 3 a group, a table and one text box.
-        QTest::newRow("presentation") << int(DocumentKind::Presentation) << "libreoffice_plans.pptx"
-                                      << "=== Slide 1 ===\nPlans for 2025\nFirst point\nSecond point\nIn a rectangle\n\n"
-                                         "=== Slide 2 ===\n\n"
-                                         "=== Slide 3 ===\nClosing words\n\n";
+        QTest::newRow("presentation")
+            << int(DocumentKind::Presentation) << "libreoffice_plans.pptx"
+            << "=== Slide 1 ===\nPlans for 2025\nFirst point\nSecond point\nIn a rectangle\n\n"
+               "=== Slide 2 ===\n\n"
+               "=== Slide 3 ===\nClosing words\n\n";
     }
     void files_saved_by_libreoffice()
     {
@@ -209,23 +230,22 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("description");  // "%1" stands for the file's path
         const ZipEntries no_relationships{{"word/document.xml", xml_part("<w:document xmlns:w=\"" + WORD_NS + "\"/>")}};
-        for (const auto &[kind, extension, key] :
-             {std::tuple{DocumentKind::Workbook, ".xlsx", "error_reading_excel"},
-              {DocumentKind::WordDocument, ".docx", "error_reading_docx"},
-              {DocumentKind::Presentation, ".pptx", "error_reading_pptx"}}) {
+        for (const auto &[kind, extension, key] : {std::tuple{DocumentKind::Workbook, ".xlsx", "error_reading_excel"},
+                                                   {DocumentKind::WordDocument, ".docx", "error_reading_docx"},
+                                                   {DocumentKind::Presentation, ".pptx", "error_reading_pptx"}}) {
             const QString text_file = path(QString("notes") + extension);
             write_file(text_file, "just some text\n");
             QTest::addRow("text file named %s", extension) << int(kind) << text_file << "Not a zip archive: %1";
-            QTest::addRow("removed %s", extension) << int(kind) << path(QString("removed") + extension)
-                                                   << "No such file or directory: %1";
+            QTest::addRow("removed %s", extension)
+                << int(kind) << path(QString("removed") + extension) << "No such file or directory: %1";
             const QString bare = path(QString("bare") + extension);
             write_zip(bare, no_relationships);
             QTest::addRow("no relationships %s", extension) << int(kind) << bare << "missing part _rels/.rels in %1";
         }
         const QString word_as_workbook = path("document.xlsx");
         write_document(word_as_workbook, "<w:p/>");
-        QTest::newRow("document named .xlsx") << int(DocumentKind::Workbook) << word_as_workbook
-                                              << "part word/main.xml is not a workbook in %1";
+        QTest::newRow("document named .xlsx")
+            << int(DocumentKind::Workbook) << word_as_workbook << "part word/main.xml is not a workbook in %1";
         QTest::newRow("second sheet part missing")
             << int(DocumentKind::Workbook) << two_sheet_workbook("no_second.xlsx", "-")
             << "missing part xl/worksheets/sheet2.xml in %1";
@@ -233,15 +253,19 @@ private slots:
             << int(DocumentKind::Workbook) << two_sheet_workbook("cut_second.xlsx", "<row r=\"1\"><c r=\"A1\"><v>1</v>")
             << "damaged part xl/worksheets/sheet2.xml (Opening and ending tag mismatch. at line 2) in %1";
         QTest::newRow("shared string missing")
-            << int(DocumentKind::Workbook) << two_sheet_workbook("no_strings.xlsx", "<row><c t=\"s\"><v>0</v></c></row>")
+            << int(DocumentKind::Workbook)
+            << two_sheet_workbook("no_strings.xlsx", "<row><c t=\"s\"><v>0</v></c></row>")
             << "shared string 0 missing for part xl/worksheets/sheet2.xml in %1";
         const QString slide_missing = path("slide_missing.pptx");
-        write_zip(slide_missing,
-                  {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "ppt/presentation.xml")})},
-                   {"ppt/presentation.xml", xml_part("<p:presentation xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:r=\"" +
-                                                     RELATIONSHIPS_NS + "\"><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId7\"/>"
-                                                     "</p:sldIdLst></p:presentation>")}});
-        QTest::newRow("slide not related") << int(DocumentKind::Presentation) << slide_missing << "no part for slide 1 in %1";
+        write_zip(
+            slide_missing,
+            {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "ppt/presentation.xml")})},
+             {"ppt/presentation.xml",
+              xml_part("<p:presentation xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
+                       "\"><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId7\"/>"
+                       "</p:sldIdLst></p:presentation>")}});
+        QTest::newRow("slide not related")
+            << int(DocumentKind::Presentation) << slide_missing << "no part for slide 1 in %1";
     }
     void failures()
     {
@@ -329,8 +353,8 @@ private slots:
         QTest::addColumn<bool>("blank");
         QTest::newRow("empty") << QString() << true;
         QTest::newRow("file separators") << QString("\x1c\x1d\x1e\x1f") << true;
-        QTest::newRow("spaces of all kinds") << QString("\t\n\v\f\r \u0085\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000")
-                                             << true;
+        QTest::newRow("spaces of all kinds")
+            << QString("\t\n\v\f\r \u0085\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000") << true;
         QTest::newRow("zero width space is text") << QString("\u200b") << false;
         QTest::newRow("byte order mark is text") << QString(QChar(0xfeff)) << false;
         QTest::newRow("one visible character") << QString("  .  ") << false;

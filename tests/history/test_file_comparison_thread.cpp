@@ -65,9 +65,8 @@ private slots:
         QTest::newRow("identical") << "notes.txt" << QByteArray("a\nb\n") << QByteArray("a\nb\n") << "";
         QTest::newRow("CRLF against LF") << "notes.txt" << QByteArray("a\r\nb\r\n") << QByteArray("a\nb\n") << "";
         QTest::newRow("lone CR against LF") << "notes.md" << QByteArray("a\rb") << QByteArray("a\nb") << "";
-        QTest::newRow("one line changed")
-            << "notes.txt" << QByteArray("a\nb\nc\n") << QByteArray("a\nx\nc\n")
-            << "--- notes.txt\n+++ notes.txt\n@@ -1,3 +1,3 @@\n a\n\n-b\n\n+x\n\n c\n";
+        QTest::newRow("one line changed") << "notes.txt" << QByteArray("a\nb\nc\n") << QByteArray("a\nx\nc\n")
+                                          << "--- notes.txt\n+++ notes.txt\n@@ -1,3 +1,3 @@\n a\n\n-b\n\n+x\n\n c\n";
         QTest::newRow("empty first file") << "list.txt" << QByteArray() << QByteArray("a\nb\nc\n")
                                           << "--- list.txt\n+++ list.txt\n@@ -0,0 +1,3 @@\n+a\n\n+b\n\n+c\n";
         QTest::newRow("byte order mark kept") << "x.json" << QByteArray("\xEF\xBB\xBF{}\n") << QByteArray("{}\n")
@@ -78,8 +77,8 @@ private slots:
         QTest::newRow("cut-off UTF-8 sequence at the end")
             << "menu.txt" << QByteArray("caf\xC3") << QByteArray("caf")
             << "--- menu.txt\n+++ menu.txt\n@@ -1 +1 @@\n-Error reading file: Not valid UTF-8 text: %1\n+caf";
-        QTest::newRow("binary versions of one name") << "image.bin" << QByteArray("\xFF\xD8\x00\x01")
-                                                     << QByteArray("\xFF\xD8\x00\x02") << "";
+        QTest::newRow("binary versions of one name")
+            << "image.bin" << QByteArray("\xFF\xD8\x00\x01") << QByteArray("\xFF\xD8\x00\x02") << "";
         QTest::newRow("binary against text")
             << "image.bin" << QByteArray("\xFF\xD8") << QByteArray("hello")
             << "--- image.bin\n+++ image.bin\n@@ -1,2 +1 @@\n-Binary file: image.bin\n\n"
@@ -108,12 +107,15 @@ private slots:
         const auto [file1, file2] = version_paths("report.docx");
         write_document(file1, "<w:p><w:r><w:t>Alpha</w:t></w:r></w:p><w:p><w:r><w:t>Beta</w:t></w:r></w:p>");
         write_document(file2, "<w:p><w:r><w:t>Alpha</w:t></w:r></w:p><w:p><w:r><w:t>Gamma</w:t></w:r></w:p>");
-        QCOMPARE(compare(file1, file2),
-                 QStringList({"--- report.docx\n+++ report.docx\n@@ -1,2 +1,2 @@\n Alpha\n\n-Beta\n\n+Gamma\n", QString()}));
+        QCOMPARE(
+            compare(file1, file2),
+            QStringList({"--- report.docx\n+++ report.docx\n@@ -1,2 +1,2 @@\n Alpha\n\n-Beta\n\n+Gamma\n", QString()}));
 
         const auto [sheet1, sheet2] = version_paths("budget.XLSX");
-        write_workbook(sheet1, {{"Budget", "<row><c t=\"inlineStr\"><is><t>Rent</t></is></c><c><v>1200</v></c></row>"}});
-        write_workbook(sheet2, {{"Budget", "<row><c t=\"inlineStr\"><is><t>Rent</t></is></c><c><v>1250</v></c></row>"}});
+        write_workbook(sheet1,
+                       {{"Budget", "<row><c t=\"inlineStr\"><is><t>Rent</t></is></c><c><v>1200</v></c></row>"}});
+        write_workbook(sheet2,
+                       {{"Budget", "<row><c t=\"inlineStr\"><is><t>Rent</t></is></c><c><v>1250</v></c></row>"}});
         QCOMPARE(compare(sheet1, sheet2),
                  QStringList({"--- budget.XLSX\n+++ budget.XLSX\n@@ -1,3 +1,3 @@\n === Sheet: Budget ===\n\n"
                               "-Rent\t1200\n\n+Rent\t1250\n\n \n",
@@ -150,7 +152,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("content");
         QTest::newRow("upper-case text extension") << "NOTES.TXT" << QByteArray("a\r\nb") << "a\nb";
-        QTest::newRow("leading dot only") << ".md" << QByteArray("\xFF") << "Binary file: .md\n(Content cannot be displayed as text)";
+        QTest::newRow("leading dot only")
+            << ".md" << QByteArray("\xFF") << "Binary file: .md\n(Content cannot be displayed as text)";
         QTest::newRow("last extension counts") << "archive.tar.gz" << QByteArray("\x1F\x8B\x08")
                                                << "Binary file: archive.tar.gz\n(Content cannot be displayed as text)";
         QTest::newRow("valid UTF-8 of any extension") << "app.log" << QByteArray("ok\n") << "ok\n";

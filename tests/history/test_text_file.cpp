@@ -12,15 +12,24 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("several dots") << "/b/report.final.TXT" << ".TXT";
-        QTest::newRow("last one counts") << "archive.tar.gz" << ".gz";
-        QTest::newRow("leading dot only") << "/home/u/.profile" << "";
-        QTest::newRow("leading dots only") << "..txt" << "";
-        QTest::newRow("dot after leading dot") << ".config.json" << ".json";
-        QTest::newRow("ends in a dot") << "name." << ".";
-        QTest::newRow("dot in a folder name") << "/data.d/README" << "";
-        QTest::newRow("backslash separator") << "C:\\dir.x\\notes.Md" << ".Md";
-        QTest::newRow("dots only") << "..." << "";
+        QTest::newRow("several dots") << "/b/report.final.TXT"
+                                      << ".TXT";
+        QTest::newRow("last one counts") << "archive.tar.gz"
+                                         << ".gz";
+        QTest::newRow("leading dot only") << "/home/u/.profile"
+                                          << "";
+        QTest::newRow("leading dots only") << "..txt"
+                                           << "";
+        QTest::newRow("dot after leading dot") << ".config.json"
+                                               << ".json";
+        QTest::newRow("ends in a dot") << "name."
+                                       << ".";
+        QTest::newRow("dot in a folder name") << "/data.d/README"
+                                              << "";
+        QTest::newRow("backslash separator") << "C:\\dir.x\\notes.Md"
+                                             << ".Md";
+        QTest::newRow("dots only") << "..."
+                                   << "";
     }
     void extensions()
     {
@@ -34,7 +43,9 @@ private slots:
         const QString folder = TestEnvironment::current().make_folder("text");
         QFile file(folder + "/mixed.txt");
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\xEF\xBB\xBF" "a\r\nb\rc\n\r\n");
+        file.write(
+            "\xEF\xBB\xBF"
+            "a\r\nb\rc\n\r\n");
         file.close();
         QCOMPARE(read_utf8_text_file(file.fileName()), QString(QChar(0xFEFF)) + "a\nb\nc\n\n");
 

@@ -46,8 +46,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("integer") << "1200" << NumberKind::Number << false << "1200";
         QTest::newRow("integer written as real") << "3.0" << NumberKind::Number << false << "3";
-        QTest::newRow("binary fraction noise") << "0.30000000000000004" << NumberKind::Number << false
-                                               << "0.30000000000000004";
+        QTest::newRow("binary fraction noise")
+            << "0.30000000000000004" << NumberKind::Number << false << "0.30000000000000004";
         QTest::newRow("long stored form") << "3.1400000000000001" << NumberKind::Number << false << "3.14";
         QTest::newRow("negative") << "-2.5" << NumberKind::Number << false << "-2.5";
         QTest::newRow("large") << "1E+20" << NumberKind::Number << false << "1e+20";
@@ -78,9 +78,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escaped");
-        QTest::newRow("plain") << "Grüße" << "Grüße";
-        QTest::newRow("line breaks") << "a\nb\r\nc" << "a\\nb\\r\\nc";
-        QTest::newRow("tab and backslash") << "C:\\x\ty" << "C:\\\\x\\ty";
+        QTest::newRow("plain") << "Grüße"
+                               << "Grüße";
+        QTest::newRow("line breaks") << "a\nb\r\nc"
+                                     << "a\\nb\\r\\nc";
+        QTest::newRow("tab and backslash") << "C:\\x\ty"
+                                           << "C:\\\\x\\ty";
         QTest::newRow("other line ends") << QString("a\u2028b\u000bc\u0085d") << "a\\u2028b\\u000Bc\\u0085d";
     }
     void escapes()
@@ -94,9 +97,12 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("carriage return") << "a_x000D_b" << "a\rb";
-        QTest::newRow("escaped underscore stays literal") << "_x005F_x0041_" << "_x0041_";
-        QTest::newRow("not an escape") << "_x00G1_ and _x12" << "_x00G1_ and _x12";
+        QTest::newRow("carriage return") << "a_x000D_b"
+                                         << "a\rb";
+        QTest::newRow("escaped underscore stays literal") << "_x005F_x0041_"
+                                                          << "_x0041_";
+        QTest::newRow("not an escape") << "_x00G1_ and _x12"
+                                       << "_x00G1_ and _x12";
     }
     void xml_string_escapes()
     {
