@@ -1,6 +1,5 @@
 #include "backup_rules.h"
 
-#include <QList>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -22,17 +21,26 @@ QString base_name(const QString &path)
     return path.mid(cut + 1);
 }
 
-// Compiled on first use, after TEMP_FILE_PATTERNS itself is initialised.
-const QList<QRegularExpression> &compiled_patterns()
+// One alternation of all patterns, compiled on first use (after TEMP_FILE_PATTERNS
+// itself is initialised), so a name costs one match.
+const QRegularExpression &compiled_patterns()
 {
-    static const QList<QRegularExpression> patterns = [] {
-        QList<QRegularExpression> list;
-        for (const QString &pattern : TEMP_FILE_PATTERNS)
-            list.append(QRegularExpression(QRegularExpression::anchoredPattern(pattern),
-                                           QRegularExpression::CaseInsensitiveOption));
-        return list;
-    }();
-    return patterns;
+    static const QRegularExpression combined(
+        QRegularExpression::anchoredPattern(QStringLiteral("(?:") + TEMP_FILE_PATTERNS.join(u'|') + u')'),
+        QRegularExpression::CaseInsensitiveOption);
+    return combined;
+}
+
+// Every pattern needs one of these starts or ends; most names have none, and a scan of
+// a large tree then skips the expression. The letters checked have no case partners
+// outside ASCII, so this never disagrees with the expression.
+bool may_be_temporary(const QString &name)
+{
+    return name.startsWith(u'~') || name.startsWith(QLatin1String("._"))
+           || name.endsWith(QLatin1String("tmp"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String("temp"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -40,10 +48,5 @@ const QList<QRegularExpression> &compiled_patterns()
 bool is_temp_file(const QString &path_or_name)
 {
     const QString name = base_name(path_or_name);
-    if (name.isEmpty())
-        return false;
-    for (const QRegularExpression &pattern : compiled_patterns())
-        if (pattern.match(name).hasMatch())
-            return true;
-    return false;
+    return !name.isEmpty() && may_be_temporary(name) && compiled_patterns().match(name).hasMatch();
 }

@@ -209,12 +209,16 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
     const qsizetype total = entries.size();
     qsizetype handled = 0;
     int failed = 0;
+    QString made_folder;  // entries come folder by folder: make each copy folder once
     for (const ScanEntry &entry : entries) {
         const QString source_path = entry.path();
         try {
             const QString copy_folder = join_path(folder, relative_folder(source, entry.folder));
             const QString copy_path = join_path(copy_folder, entry.name);
-            make_folders(copy_folder);
+            if (copy_folder != made_folder) {
+                make_folders(copy_folder);
+                made_folder = copy_folder;
+            }
             // The time read before the data: a file written during its copy is newer
             // than this and is copied again by the next run.
             const ModTime copied_time = copy_file_with_metadata(source_path, copy_path);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,7 +22,7 @@ namespace {
     throw std::runtime_error(text.toStdString());
 }
 
-// Closes the descriptor when the scope ends unless it was closed on purpose.
+// Closes the descriptor when the scope ends.
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -33,13 +34,6 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
-    // Closing can report a write error (NFS, quotas), so its result counts.
-    int close()
-    {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
 
 private:
     int fd_;
@@ -60,6 +54,10 @@ Side copy_content(int from, int to, qint64 expected_size)
             const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
             if (n > 0) {
                 copied += n;
+                // The size the open file had; a file still growing is newer than the
+                // time this copy carries, so the next run copies it again anyway.
+                if (copied >= expected_size)
+                    return Side::none;
                 continue;
             }
             // Some file systems report 0 at once instead of refusing; read those plainly.
@@ -93,6 +91,91 @@ Side copy_content(int from, int to, qint64 expected_size)
     }
 }
 
+// A file being written that has no real name yet: an unnamed file (O_TMPFILE) where the
+// file system offers one, else a temporary name that matches the temporary-name rules,
+// so a watcher passes it over. Unless published, it disappears with this object.
+class PendingFile {
+public:
+    explicit PendingFile(const QByteArray &folder) : folder_(folder)
+    {
+        fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            temp_name_ = folder + TEMP_PATTERN;
+            fd_ = ::mkostemps(temp_name_.data(), TEMP_SUFFIX_LENGTH, O_CLOEXEC);
+            if (fd_ < 0)
+                temp_name_.clear();
+        }
+    }
+    ~PendingFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!temp_name_.isEmpty())
+            ::unlink(temp_name_.constData());
+    }
+    PendingFile(const PendingFile &) = delete;
+    PendingFile &operator=(const PendingFile &) = delete;
+
+    int fd() const { return fd_; }
+
+    // Gives the complete file its real name, replacing whatever file had it.
+    void publish(const QByteArray &target, const QString &target_text)
+    {
+        if (temp_name_.isEmpty()) {
+            // A new name is one link; an existing one needs a named step before the rename.
+            if (::linkat(AT_FDCWD, fd_path().constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+                return close_checked(target, target_text);
+            if (errno != EEXIST)
+                fail("Cannot create", target_text, errno);
+            link_to_temp_name();
+        }
+        close_checked(target, target_text);
+        if (::rename(temp_name_.constData(), target.constData()) != 0)
+            fail("Cannot replace", target_text, errno);
+        temp_name_.clear();
+    }
+
+private:
+    static constexpr const char *TEMP_PATTERN = "/.~wendlecove-XXXXXX.tmp";
+    static constexpr int TEMP_SUFFIX_LENGTH = 4;
+
+    QByteArray fd_path() const { return "/proc/self/fd/" + QByteArray::number(fd_); }
+
+    // Closing can report a write error (NFS, quotas), so its result counts; a file
+    // already linked under target is removed again then.
+    void close_checked(const QByteArray &target, const QString &target_text)
+    {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        if (result != 0) {
+            const int error = errno;
+            if (temp_name_.isEmpty())
+                ::unlink(target.constData());
+            fail("Cannot write", target_text, error);
+        }
+    }
+
+    void link_to_temp_name()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray name = folder_ + TEMP_PATTERN;
+            const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate(), 36).rightJustified(6, '0');
+            name.replace(name.indexOf("XXXXXX"), 6, random.right(6));
+            if (::linkat(AT_FDCWD, fd_path().constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                temp_name_ = name;
+                return;
+            }
+            if (errno != EEXIST)
+                fail("Cannot create a file in", QFile::decodeName(folder_), errno);
+        }
+        fail("Cannot create a file in", QFile::decodeName(folder_), EEXIST);
+    }
+
+    QByteArray folder_;
+    QByteArray temp_name_;  // empty while the file has no name
+    int fd_ = -1;
+};
+
 }  // namespace
 
 qint64 copy_file_with_metadata(const QString &source, const QString &target)
@@ -105,7 +188,8 @@ qint64 copy_file_with_metadata(const QString &source, const QString &target)
         throw std::runtime_error(
             QStringLiteral("Not a regular file (folder, FIFO, socket or device): '%1'").arg(source).toStdString());
 
-    // O_NONBLOCK keeps a file swapped for a FIFO since the stat from blocking the open.
+    // O_NONBLOCK keeps a file swapped for a FIFO since the stat from blocking the open;
+    // reads of a regular file ignore it.
     Descriptor input(::open(source_name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (input.get() < 0)
         fail("Cannot open", source, errno);
@@ -114,33 +198,22 @@ qint64 copy_file_with_metadata(const QString &source, const QString &target)
         fail("Cannot read", source, errno);
     if (!S_ISREG(info.st_mode))
         throw std::runtime_error(QStringLiteral("Not a regular file: '%1'").arg(source).toStdString());
-    ::fcntl(input.get(), F_SETFL, ::fcntl(input.get(), F_GETFL) & ~O_NONBLOCK);
 
-    // The temporary name matches the temporary-name rules, so a watcher ignores it.
     const QString folder = QFileInfo(target).path();
-    QByteArray temp_name = QFile::encodeName(folder) + "/.~wendlecove-XXXXXX.tmp";
-    Descriptor output(::mkostemps(temp_name.data(), 4, O_CLOEXEC));
-    if (output.get() < 0)
+    PendingFile output(QFile::encodeName(folder));
+    if (output.fd() < 0)
         fail("Cannot create a file in", folder, errno);
-
-    const auto discard = [&](const char *what, const QString &path, int error) {
-        ::unlink(temp_name.constData());
-        fail(what, path, error);
-    };
-    const Side failed = copy_content(input.get(), output.get(), info.st_size);
+    const Side failed = copy_content(input.get(), output.fd(), info.st_size);
     if (failed == Side::source)
-        discard("Cannot read", source, errno);
+        fail("Cannot read", source, errno);
     if (failed == Side::target)
-        discard("Cannot write", target, errno);
+        fail("Cannot write", target, errno);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::fchmod(output.get(), info.st_mode & 07777) != 0)
-        discard("Cannot set the permissions of", target, errno);
-    if (::futimens(output.get(), times) != 0)
-        discard("Cannot set the times of", target, errno);
-    if (output.close() != 0)
-        discard("Cannot write", target, errno);
-    if (::rename(temp_name.constData(), QFile::encodeName(target).constData()) != 0)
-        discard("Cannot replace", target, errno);
+    if (::fchmod(output.fd(), info.st_mode & 07777) != 0)
+        fail("Cannot set the permissions of", target, errno);
+    if (::futimens(output.fd(), times) != 0)
+        fail("Cannot set the times of", target, errno);
+    output.publish(QFile::encodeName(target), target);
     return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
@@ -148,7 +221,10 @@ void make_folders(const QString &path)
 {
     if (path.isEmpty())
         throw std::runtime_error("No folder given");
-    QByteArray name = QFile::encodeName(path);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat existing;
+    if (::stat(name.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return;
     // Each prefix that ends at a separator, then the whole path.
     for (qsizetype end = 1; end <= name.size(); ++end) {
         if (end < name.size() && name.at(end) != '/')

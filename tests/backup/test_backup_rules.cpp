@@ -45,6 +45,7 @@ private slots:
         QTest::newRow("DESKTOP.INI") << "DESKTOP.INI" << true;
         QTest::newRow("Desktop.INI") << "/a/Desktop.INI" << true;
         QTest::newRow("desktop.ini.old") << "desktop.ini.old" << false;
+        QTest::newRow("long s folds to s") << QString::fromUtf8("Thumb\u017f.db") << true;
         QTest::newRow("literal point") << "Thumbsxdb" << false;
         QTest::newRow("folder name does not count") << "/src/~notes/plan.docx" << false;
         QTest::newRow("trailing separator") << "/src/cache.tmp/" << false;
