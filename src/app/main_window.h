@@ -1,14 +1,20 @@
 #pragma once
 
+#include "file_browser_entries.h"
+
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BackupWorker;
 class FolderMonitor;
+class QCheckBox;
 class QCloseEvent;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +39,8 @@ enum class MonitorLook { Stopped, RunningAutoStarted, RunningStarted };
 // The implementation is split by page: main_window.cpp (construction, close,
 // settings), main_window_frame.cpp (tabs, status log, state label, looks),
 // main_window_monitor_tab.cpp, main_window_backup_tab.cpp (with the history list),
+// main_window_restore_tab.cpp (with the file browser), main_window_settings_tab.cpp
+// (with Save and Reset), main_window_language.cpp (the live language switch),
 // main_window_controls.cpp (the monitor and backup controls).
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -59,10 +67,29 @@ public:
     // not built, failures logged and swallowed.
     void update_monitor_tab_text();
     void update_backup_tab_text();
+    void update_restore_tab_text();
+    void update_settings_tab_text();
     void update_status_bar_text();
+    // Window title, tab titles, every page, the state label, then the open dialogs.
+    void update_all_ui_text();
+    void update_open_dialogs_language();
+
+    // Fills the file browser from all_files with the current search and sort.
+    void apply_search_and_sort();
 
 public slots:
     void update_backup_history();
+
+    // File browser: a fresh walk of the source folder, and re-sorting the last one.
+    void update_file_browser();
+    void update_file_browser_on_create();
+    void filter_files();
+    void sort_files();
+
+    // Settings page.
+    void apply_language_change();
+    void save_settings_clicked();
+    void reset_settings();
 
     void select_source_folder();
     void start_monitor();
@@ -70,6 +97,7 @@ public slots:
     void select_backup_folder();
     void manual_backup();
     void show_file_history(QListWidgetItem *item);
+    void show_file_history_from_browser(QListWidgetItem *item);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -79,6 +107,8 @@ private:
     void init_ui();
     QWidget *create_monitor_tab();
     QWidget *create_backup_tab();
+    QWidget *create_restore_tab();
+    QWidget *create_settings_tab();
     // Decides the initial look from the settings map alone.
     bool auto_start_applies() const;
     // Stops the monitor, then the worker, waiting for each thread.
@@ -99,6 +129,8 @@ public:
     std::unique_ptr<BackupWorker> backup_worker;
     std::unique_ptr<FolderMonitor> monitor;
     std::unique_ptr<QTimer> update_backup_history_timer;
+    // The entries of the last walk, in walk order; absent until a walk found the source folder.
+    std::optional<QList<FileBrowserEntry>> all_files;
 
     // Frame.
     QTabWidget *tab_widget = nullptr;
@@ -128,4 +160,27 @@ public:
     QPushButton *manual_backup_btn = nullptr;
     QGroupBox *backup_history_group = nullptr;
     QListWidget *backup_history_list = nullptr;
+
+    // Restore page.
+    QGroupBox *file_browser_group = nullptr;
+    QLineEdit *search_input = nullptr;
+    QLabel *sort_label = nullptr;
+    QComboBox *sort_combo = nullptr;        // item data: "name", "time", "size", "type"
+    QComboBox *sort_order_combo = nullptr;  // item data: "asc", "desc"
+    QListWidget *file_browser = nullptr;
+
+    // Settings page.
+    QGroupBox *language_group = nullptr;
+    QLabel *select_language_label = nullptr;
+    QComboBox *language_combo = nullptr;  // item data: the language code
+    QPushButton *apply_language_btn = nullptr;
+    QGroupBox *app_info_group = nullptr;
+    QLabel *app_info_label = nullptr;
+    QGroupBox *notify_group = nullptr;
+    QCheckBox *notify_change_check = nullptr;
+    QCheckBox *notify_backup_check = nullptr;
+    QGroupBox *startup_group = nullptr;
+    QCheckBox *auto_start_check = nullptr;
+    QPushButton *save_btn = nullptr;
+    QPushButton *reset_btn = nullptr;
 };

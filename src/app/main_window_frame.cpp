@@ -32,8 +32,8 @@ void MainWindow::init_ui()
 
     monitor_tab = create_monitor_tab();
     backup_tab = create_backup_tab();
-    restore_tab = new QWidget;
-    settings_tab = new QWidget;
+    restore_tab = create_restore_tab();
+    settings_tab = create_settings_tab();
 
     tab_widget = new QTabWidget;
     tab_widget->setStyleSheet(get_tab_widget_style());

@@ -187,10 +187,12 @@ QListWidget::item:selected {
 }
 )");
 
+// Transparent, so a check box inside a white group box does not show the page grey as a box.
 const QString CHECKBOX_STYLE = QStringLiteral(R"(
 QCheckBox {
     font-size: 12px;
     color: #495057;
+    background-color: transparent;
 }
 QCheckBox::indicator {
     width: 18px;

@@ -4,6 +4,7 @@
 #include "settings_map.h"
 #include "settings_store_fixture.h"
 #include "test_environment.h"
+#include "window_test_helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +12,6 @@
 #include <QTextEdit>
 
 namespace {
-
-QStringList rows(const QListWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
 
 void touch(const QString &path)
 {
@@ -57,7 +50,7 @@ private slots:
                                    "20250724 090000",
                                    "20250723 141502",
                                    "20241231 235959"};
-        QCOMPARE(rows(window.backup_history_list), expected);
+        QCOMPARE(list_rows(window.backup_history_list), expected);
         QVERIFY(window.status_bar->toPlainText().isEmpty());
 
         // Each refresh rebuilds from the disk.
@@ -66,7 +59,7 @@ private slots:
         window.update_backup_history();
         QCOMPARE(window.backup_history_list->count(), expected.size());
         QCOMPARE(window.backup_history_list->item(4)->text(), QString("20260101 000000"));
-        QVERIFY(!rows(window.backup_history_list).contains("empty"));
+        QVERIFY(!list_rows(window.backup_history_list).contains("empty"));
     }
 
     void no_or_missing_folder_gives_empty_list_without_message_data()
