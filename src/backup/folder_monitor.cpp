@@ -1,12 +1,11 @@
 #include "folder_monitor.h"
 
 #include "backup_rules.h"
+#include "error_text.h"
 #include "logging.h"
 #include "translations.h"
 
 #include <QFileInfo>
-
-#include <exception>
 
 namespace {
 
@@ -17,17 +16,6 @@ std::chrono::nanoseconds monotonic_now()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
-}
-
-QString error_text(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 }  // namespace
@@ -68,7 +56,7 @@ void FolderMonitor::run()
         while (running_)
             msleep(STOP_FLAG_PERIOD_MS);
     } catch (...) {
-        emit status(QStringLiteral("Error in monitor thread: ") + error_text(std::current_exception()));
+        emit status(QStringLiteral("Error in monitor thread: ") + current_error_text());
     }
     stop();
 }
@@ -96,7 +84,7 @@ void FolderMonitor::stop()
         halt_watcher();
         emit status(translate("emit_Stopped_monitoring", {folder_path_}));
     } catch (...) {
-        logger().error(QStringLiteral("Error stopping monitor: ") + error_text(std::current_exception()));
+        logger().error(QStringLiteral("Error stopping monitor: ") + current_error_text());
     }
 }
 
@@ -128,7 +116,7 @@ void FolderMonitor::handle_file_change(const QString &path, const QString &chang
         if (change_type == QLatin1String("modified") || change_type == QLatin1String("created"))
             request_backup_if_running();
     } catch (...) {
-        logger().error(translate("log_error_handling_file_change", {error_text(std::current_exception())}));
+        logger().error(translate("log_error_handling_file_change", {current_error_text()}));
     }
 }
 
@@ -139,7 +127,7 @@ void FolderMonitor::handle_events_lost()
         request_backup_if_running();
         emit events_lost();
     } catch (...) {
-        logger().error(translate("log_error_handling_file_change", {error_text(std::current_exception())}));
+        logger().error(translate("log_error_handling_file_change", {current_error_text()}));
     }
 }
 
@@ -148,7 +136,7 @@ void FolderMonitor::handle_watch_problem(const QString &message)
     try {
         emit status(message);
     } catch (...) {
-        logger().error(translate("log_error_handling_file_change", {error_text(std::current_exception())}));
+        logger().error(translate("log_error_handling_file_change", {current_error_text()}));
     }
 }
 

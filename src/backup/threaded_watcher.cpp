@@ -1,24 +1,9 @@
 #include "threaded_watcher.h"
 
+#include "error_text.h"
 #include "logging.h"
 
-#include <exception>
 #include <stdexcept>
-
-namespace {
-
-void log_escaped_error(const char *where)
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        logger().error(QStringLiteral("Folder watcher: error %1: %2").arg(where, QString::fromLocal8Bit(e.what())));
-    } catch (...) {
-        logger().error(QStringLiteral("Folder watcher: unknown error %1").arg(where));
-    }
-}
-
-}  // namespace
 
 ThreadedWatcher::~ThreadedWatcher() = default;
 
@@ -43,7 +28,12 @@ void ThreadedWatcher::launch()
         try {
             body();
         } catch (...) {
-            log_escaped_error("in the watching thread");
+            // Said in plain words: the monitor would otherwise look as if it still ran.
+            const QString problem = QStringLiteral("The folder watcher of %1 stopped after an error (%2), so "
+                                                   "changes are no longer noticed. Start the monitor again.")
+                                        .arg(folder_, current_error_text());
+            logger().error(problem);
+            deliver([&problem](WatchEventHandler &handler) { handler.on_watch_problem(problem); });
         }
     });
 }
@@ -71,6 +61,6 @@ void ThreadedWatcher::deliver(const std::function<void(WatchEventHandler &)> &ca
     try {
         call(*handler_);
     } catch (...) {
-        log_escaped_error("while handling a change");
+        logger().error(QStringLiteral("Folder watcher: error while handling a change: ") + current_error_text());
     }
 }
