@@ -149,6 +149,40 @@ class TestRecursiveWatcher : public QObject {
         QTest::addRow("polling: %s", name) << int(Polling) << polling;
     }
 
+    // An inotify watch whose first handler call (for the file "first", made here, one
+    // IN_CREATE) holds the delivering thread until release is set, so events queue up.
+    std::unique_ptr<RecursiveWatcher> start_held(RecordingHandler &recorder, std::atomic<bool> &release)
+    {
+        write_file(root_ + "/a.txt", "a");
+        write_file(root_ + "/b.txt", "b");
+        auto held = std::make_shared<std::atomic<bool>>(false);
+        recorder.on_next_call = [held, &release] {
+            *held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        std::unique_ptr<RecursiveWatcher> watcher = make_watcher(Inotify);
+        watcher->schedule(&recorder, root_, true);
+        watcher->start();
+        QFile first(root_ + "/first");
+        first.open(QIODevice::WriteOnly);
+        first.close();
+        if (!QTest::qWaitFor([&] { return bool(*held); }, 10000)) {
+            release = true;
+            return nullptr;
+        }
+        return watcher;
+    }
+
+    // Time changes alternating between a.txt and b.txt, so the kernel merges none.
+    void change_times(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const utimbuf times{i, i};
+            utime(QFile::encodeName(root_ + (i % 2 ? "/a.txt" : "/b.txt")).constData(), &times);
+        }
+    }
+
 private slots:
     void initTestCase() { setup_logging(); }
     void init()
@@ -365,29 +399,15 @@ private slots:
     // (a new sub-folder is still watched) and a report that changes were lost.
     void queue_overflow_rewatches_and_reports()
     {
-        write_file(root_ + "/a.txt", "a");
-        write_file(root_ + "/b.txt", "b");
         RecordingHandler recorder(root_);
-        std::atomic<bool> held{false};
         std::atomic<bool> release{false};
-        recorder.on_next_call = [&] {
-            held = true;
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        };
-        const std::unique_ptr<RecursiveWatcher> watcher = make_watcher(Inotify);
-        watcher->schedule(&recorder, root_, true);
-        watcher->start();
-        write_file(root_ + "/first.txt", "x");
-        QVERIFY(QTest::qWaitFor([&] { return bool(held); }, 10000));
+        const std::unique_ptr<RecursiveWatcher> watcher = start_held(recorder, release);
+        QVERIFY(watcher);
         int max_events = 16384;
         QFile limit("/proc/sys/fs/inotify/max_queued_events");
         if (limit.open(QIODevice::ReadOnly))
             max_events = limit.readAll().trimmed().toInt();
-        for (int i = 0; i <= max_events; ++i) {
-            const utimbuf times{i, i};
-            utime(QFile::encodeName(root_ + (i % 2 ? "/a.txt" : "/b.txt")).constData(), &times);
-        }
+        change_times(max_events + 1);
         QVERIFY(QDir().mkpath(root_ + "/made_during_overflow"));
         release = true;
         QVERIFY(recorder.wait_for("events lost"));
@@ -405,28 +425,12 @@ private slots:
     // second half comes in the next read and must still be paired.
     void rename_split_over_two_reads_is_one_move()
     {
-        write_file(root_ + "/a.txt", "a");
-        write_file(root_ + "/b.txt", "b");
         write_file(root_ + "/c.txt", "c");
         RecordingHandler recorder(root_);
-        std::atomic<bool> held{false};
         std::atomic<bool> release{false};
-        recorder.on_next_call = [&] {
-            held = true;
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        };
-        const std::unique_ptr<RecursiveWatcher> watcher = make_watcher(Inotify);
-        watcher->schedule(&recorder, root_, true);
-        watcher->start();
-        QFile first(root_ + "/first");
-        QVERIFY(first.open(QIODevice::WriteOnly));  // one IN_CREATE, nothing else
-        first.close();
-        QVERIFY(QTest::qWaitFor([&] { return bool(held); }, 10000));
-        for (int i = 0; i < 2047; ++i) {
-            const utimbuf times{i, i};
-            utime(QFile::encodeName(root_ + (i % 2 ? "/a.txt" : "/b.txt")).constData(), &times);
-        }
+        const std::unique_ptr<RecursiveWatcher> watcher = start_held(recorder, release);
+        QVERIFY(watcher);
+        change_times(2047);
         rename_path(root_ + "/c.txt", root_ + "/d.txt");
         release = true;
         QVERIFY(recorder.wait_for("moved file c.txt -> d.txt"));
