@@ -46,9 +46,11 @@ bool read_next_child(QXmlStreamReader &xml, const Schema &schema, QLatin1String 
     return false;
 }
 
+// attributes() hands back a list by value: iterating it as const avoids a deep copy.
 QString plain_attribute(const QXmlStreamReader &xml, QLatin1String name)
 {
-    for (const QXmlStreamAttribute &attribute : xml.attributes())
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes)
         if (attribute.namespaceUri().isEmpty() && attribute.name() == name)
             return attribute.value().toString();
     return QString();
@@ -56,7 +58,8 @@ QString plain_attribute(const QXmlStreamReader &xml, QLatin1String name)
 
 QString schema_attribute(const QXmlStreamReader &xml, const Schema &schema, QLatin1String name)
 {
-    for (const QXmlStreamAttribute &attribute : xml.attributes())
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes)
         if (attribute.name() == name && schema.matches(attribute.namespaceUri()))
             return attribute.value().toString();
     return QString();

@@ -15,7 +15,8 @@
 
 using ZipEntries = QList<QPair<QString, QByteArray>>;
 
-inline void write_zip(const QString &path, const ZipEntries &entries)
+// Entries are stored uncompressed when `stored`, so a test can damage their bytes in place.
+inline void write_zip(const QString &path, const ZipEntries &entries, bool stored = false)
 {
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -24,7 +25,10 @@ inline void write_zip(const QString &path, const ZipEntries &entries)
         // The buffers of `entries` outlive zip_close, which reads them.
         zip_source_t *source = zip_source_buffer(archive, entry.second.constData(), entry.second.size(), 0);
         QVERIFY(source);
-        QVERIFY(zip_file_add(archive, entry.first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
+        const zip_int64_t index = zip_file_add(archive, entry.first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        QVERIFY(index >= 0);
+        if (stored)
+            QCOMPARE(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
     }
     QVERIFY2(zip_close(archive) == 0, zip_strerror(archive));
 }

@@ -256,6 +256,22 @@ private slots:
             << int(DocumentKind::Workbook)
             << two_sheet_workbook("no_strings.xlsx", "<row><c t=\"s\"><v>0</v></c></row>")
             << "shared string 0 missing for part xl/worksheets/sheet2.xml in %1";
+        // A damaged entry must fail, not give the text read before the damage.
+        const QString damaged = path("damaged.docx");
+        write_zip(damaged,
+                  {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "word/document.xml")})},
+                   {"word/document.xml", xml_part("<w:document xmlns:w=\"" + WORD_NS +
+                                                  "\"><w:body><w:p><w:r><w:t>Alpha</w:t></w:r></w:p></w:body></w:document>")}},
+                  true);
+        QFile archive(damaged);
+        QVERIFY(archive.open(QIODevice::ReadWrite));
+        QByteArray bytes = archive.readAll();
+        bytes.replace("Alpha", "Alphb");
+        QVERIFY(archive.seek(0));
+        archive.write(bytes);
+        archive.close();
+        QTest::newRow("damaged entry") << int(DocumentKind::WordDocument) << damaged
+                                       << "cannot read part word/document.xml (CRC error) in %1";
         const QString slide_missing = path("slide_missing.pptx");
         write_zip(
             slide_missing,
