@@ -5,7 +5,8 @@
 #   2. two 100,000-line files with no line in common;
 #   3. two 100,000-line files of random "a"/"b" lines (the search's worst case,
 #      where its cost cut-off takes over).
-# Prints the best of RUNS wall times, the ratios and the peak memory of each.
+# Prints the best of RUNS wall times (the tools taking turns), the ratios, the
+# peak memory of each and the lines each diff removes and adds.
 # Usage: bench/diff.sh [path/to/wendlecove_bench]   (RUNS=3 by default)
 set -euo pipefail
 
@@ -61,18 +62,17 @@ PY
 
 calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
 
-# Best wall time of $runs runs, in seconds.
-best_time() {
-    local best="" start end elapsed
-    for ((i = 0; i < runs; ++i)); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null || [ $? -eq 1 ]   # diff -u exits 1 when the files differ
-        end=$(date +%s.%N)
-        elapsed=$(calc "$end - $start")
-        if [ -z "$best" ] || [ "$(calc "$elapsed < $best" 0)" = 1 ]; then best=$elapsed; fi
-    done
-    echo "$best"
+# Wall time of one run, in seconds.
+time_once() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null || [ $? -eq 1 ]   # diff -u exits 1 when the files differ
+    end=$(date +%s.%N)
+    calc "$end - $start"
 }
+
+# The smaller of two times ("" counts as none yet).
+least() { if [ -z "$1" ] || [ "$(calc "$2 < $1" 0)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
 
 # Peak resident memory in MiB.
 peak_memory() {
@@ -102,9 +102,14 @@ printf '%-10s %10s %10s %10s %9s %9s %21s %21s\n' pair ours_s diff_u_s difflib_s
     "peak MiB ours/diff/py" "changes ours | diff -u"
 for pair in edited different worst; do
     a=$work/${pair}_a.txt b=$work/${pair}_b.txt
-    ours=$(best_time "$bench" diff "$a" "$b")
-    gnu=$(best_time diff -u "$a" "$b")
-    py=$(best_time python3 "$work/difflib_diff.py" "$a" "$b")
+    # The tools take turns in each round, so a load that comes and goes on the
+    # machine meets all of them alike; each keeps its best round.
+    ours="" gnu="" py=""
+    for ((round = 0; round < runs; ++round)); do
+        ours=$(least "$ours" "$(time_once "$bench" diff "$a" "$b")")
+        gnu=$(least "$gnu" "$(time_once diff -u "$a" "$b")")
+        py=$(least "$py" "$(time_once python3 "$work/difflib_diff.py" "$a" "$b")")
+    done
     memory="$(peak_memory "$bench" diff "$a" "$b")/$(peak_memory diff -u "$a" "$b")/$(peak_memory python3 "$work/difflib_diff.py" "$a" "$b")"
     changes="$(changed_lines "$bench" diff "$a" "$b") | $(changed_lines diff -u "$a" "$b")"
     printf '%-10s %10s %10s %10s %9.2f %9.1f %21s %21s\n' "$pair" "$ours" "$gnu" "$py" \

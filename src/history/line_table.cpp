@@ -7,6 +7,14 @@
 #define WC_HAVE_SSE2 1
 #endif
 
+#if defined(__GNUC__)
+#define WC_PREFETCH(address) __builtin_prefetch(address)
+#elif defined(WC_HAVE_SSE2)
+#define WC_PREFETCH(address) _mm_prefetch(reinterpret_cast<const char *>(address), _MM_HINT_T0)
+#else
+#define WC_PREFETCH(address) ((void)(address))
+#endif
+
 // Comparing large files is mostly splitting and interning their lines, so both
 // work on the UTF-16 units directly, a block at a time where they can.
 
@@ -110,6 +118,21 @@ LineInterner::LineInterner(std::size_t expected_distinct_lines)
         capacity *= 2;
     slots_.assign(capacity, Slot{nullptr, 0});
     mask_ = capacity - 1;
+}
+
+std::vector<int> LineInterner::ids(const std::vector<HashedLine> &lines, std::size_t begin, std::size_t end)
+{
+    // The table is far larger than the caches: asking for the slot of a line
+    // a few lines ahead hides most of the wait for it.
+    const std::size_t ahead = 8;
+    std::vector<int> ids;
+    ids.reserve(end - begin);
+    for (std::size_t k = begin; k < end; ++k) {
+        if (k + ahead < end)
+            WC_PREFETCH(&slots_[lines[k + ahead].hash & mask_]);
+        ids.push_back(id(lines[k]));
+    }
+    return ids;
 }
 
 int LineInterner::id(const HashedLine &line)

@@ -28,13 +28,15 @@ class LineInterner {
 public:
     // Sized for the number of distinct lines expected; it grows past that.
     explicit LineInterner(std::size_t expected_distinct_lines);
-    int id(const HashedLine &line);
+    // The ids of lines[begin, end), in order.
+    std::vector<int> ids(const std::vector<HashedLine> &lines, std::size_t begin, std::size_t end);
 
 private:
     struct Slot {
         const HashedLine *line;  // null while free
         int id;
     };
+    int id(const HashedLine &line);
     void grow();
 
     std::vector<Slot> slots_;  // open addressing, at most half full

@@ -32,13 +32,8 @@ std::vector<Run> diff_runs(const std::vector<HashedLine> &first, const std::vect
     // Files being compared are mostly alike, so the longer side's line count is
     // the usual number of distinct lines.
     LineInterner interner(std::max(n, m) - prefix - suffix);
-    std::vector<int> first_ids, second_ids;
-    first_ids.reserve(n - prefix - suffix);
-    second_ids.reserve(m - prefix - suffix);
-    for (qsizetype i = prefix; i < n - suffix; ++i)
-        first_ids.push_back(interner.id(first[i]));
-    for (qsizetype j = prefix; j < m - suffix; ++j)
-        second_ids.push_back(interner.id(second[j]));
+    const std::vector<int> first_ids = interner.ids(first, prefix, n - suffix);
+    const std::vector<int> second_ids = interner.ids(second, prefix, m - suffix);
     const LineChanges changes = diff_line_ids(first_ids, second_ids);
 
     auto removed = [&](qsizetype i) { return i >= prefix && i < n - suffix && changes.removed[i - prefix]; };
