@@ -64,6 +64,13 @@ void MainWindow::construct()
     folder_changed = !source.isEmpty() && source != last_monitored_folder;
 
     init_ui();
+    if (auto_start_applies()) {
+        // The monitor and the worker are not started from the window yet; the flag
+        // and the look already say what the automatic start means, so re-texting
+        // after a language switch keeps the running texts.
+        is_monitor_running = true;
+        set_monitor_look(MonitorLook::RunningAutoStarted);
+    }
 
     update_backup_history_timer = std::make_unique<QTimer>();
     connect(update_backup_history_timer.get(), &QTimer::timeout, this, &MainWindow::update_backup_history);

@@ -61,19 +61,23 @@ QWidget *MainWindow::create_restore_tab()
     search_input->setStyleSheet(get_input_style());
     search_input->setPlaceholderText(translate("search_placeholder"));
     connect(search_input, &QLineEdit::textChanged, this, &MainWindow::filter_files);
-    search_sort_layout->addWidget(search_input);
-    search_sort_layout->addStretch();
+    // The field takes most of the free width, so longer placeholders are not cut off.
+    search_sort_layout->addWidget(search_input, 2);
+    search_sort_layout->addStretch(1);
 
     sort_label = new QLabel(translate("sort_by"));
     sort_label->setTextFormat(Qt::PlainText);
     sort_label->setStyleSheet(CAPTION_LABEL_STYLE);
 
-    // Connected only once filled, so building the page sorts nothing.
+    // Connected only once filled, so building the page sorts nothing. Both follow the
+    // width of their texts, which a language switch changes.
     sort_combo = new QComboBox;
+    sort_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     sort_combo->setStyleSheet(get_combo_box_style());
     fill_choices(sort_combo, SORT_KEYS);
     connect(sort_combo, &QComboBox::currentTextChanged, this, &MainWindow::sort_files);
     sort_order_combo = new QComboBox;
+    sort_order_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     sort_order_combo->setStyleSheet(get_combo_box_style());
     fill_choices(sort_order_combo, SORT_ORDERS);
     connect(sort_order_combo, &QComboBox::currentTextChanged, this, &MainWindow::sort_files);

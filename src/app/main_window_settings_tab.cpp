@@ -72,6 +72,8 @@ QWidget *MainWindow::create_settings_tab()
     app_info_label = new QLabel(translate("app_info_text"));
     app_info_label->setTextFormat(Qt::PlainText);
     app_info_label->setAlignment(Qt::AlignCenter);
+    // The one-line texts of most languages would otherwise widen the window past its size.
+    app_info_label->setWordWrap(true);
     app_info_label->setStyleSheet(INFO_LABEL_STYLE);
     app_info_layout->addWidget(app_info_label);
 

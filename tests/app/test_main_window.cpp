@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(window.source_folder_input->text(), QString("/data/src"));
         QCOMPARE(window.backup_folder_input->text(), QString("/data/backup"));
         QCOMPARE(window.folder_changed, folder_changed);
-        QVERIFY(!window.is_monitor_running);
+        QCOMPARE(window.is_monitor_running, running_look);
         verify_look(window, running_look, running_look ? GRADIENT_RUNNING_BUTTON_STYLE : get_button_style("primary"));
     }
 
