@@ -131,12 +131,17 @@ QVector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const QStr
     return kinds;
 }
 
+// The largest sheet the format allows; a damaged reference beyond it would
+// otherwise make millions of empty cells or lines.
+const int MAX_COLUMNS = 16384;
+const int MAX_ROWS = 1048576;
+
 // "BC12" gives 55; 0 when the reference holds no column letters.
 int column_of_reference(const QString &reference)
 {
     int column = 0;
     for (const QChar c : reference) {
-        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z') || column > MAX_COLUMNS)
             break;
         column = column * 26 + (c.unicode() - 'A' + 1);
     }
@@ -197,6 +202,8 @@ QMap<int, QString> read_row_cells(const SheetContext &context)
     while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("c"))) {
         const int referenced = column_of_reference(plain_attribute(xml, QLatin1String("r")));
         column = referenced > 0 ? referenced : column + 1;
+        if (column > MAX_COLUMNS)
+            context.part.fail("cell reference out of range in part " + context.part.name());
         const QString value = read_cell_value(context);
         if (!value.isEmpty())
             cells.insert(column, escape_cell_text(value));
@@ -224,6 +231,8 @@ QString read_sheet_table(const SheetContext &context)
             while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("row"))) {
                 const QString reference = plain_attribute(xml, QLatin1String("r"));
                 row_number = reference.isEmpty() ? row_number + 1 : reference.toInt();
+                if (row_number > MAX_ROWS)
+                    context.part.fail("row number out of range in part " + context.part.name());
                 const QMap<int, QString> cells = read_row_cells(context);
                 if (cells.isEmpty())
                     continue;

@@ -272,6 +272,13 @@ private slots:
         archive.close();
         QTest::newRow("damaged entry") << int(DocumentKind::WordDocument) << damaged
                                        << "cannot read part word/document.xml (CRC error) in %1";
+        QTest::newRow("column beyond the sheet")
+            << int(DocumentKind::Workbook) << two_sheet_workbook("wide.xlsx", "<row><c r=\"ZZZZZZZZ1\"><v>1</v></c></row>")
+            << "cell reference out of range in part xl/worksheets/sheet2.xml in %1";
+        QTest::newRow("row beyond the sheet")
+            << int(DocumentKind::Workbook)
+            << two_sheet_workbook("long.xlsx", "<row r=\"1\"><c><v>1</v></c></row><row r=\"999999999\"><c><v>1</v></c></row>")
+            << "row number out of range in part xl/worksheets/sheet2.xml in %1";
         const QString slide_missing = path("slide_missing.pptx");
         write_zip(
             slide_missing,
