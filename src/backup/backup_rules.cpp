@@ -36,8 +36,12 @@ const QRegularExpression &compiled_patterns()
 // outside ASCII, so this never disagrees with the expression.
 bool may_be_temporary(const QString &name)
 {
-    return name.startsWith(u'~') || name.startsWith(QLatin1String("._"))
-           || name.endsWith(QLatin1String("tmp"), Qt::CaseInsensitive)
+    if (name.startsWith(u'~') || name.startsWith(QLatin1String("._")))
+        return true;
+    const char16_t last = name.back().unicode() | 0x20;  // ASCII lower case
+    if (last != u'p' && last != u'b' && last != u'i')
+        return false;
+    return name.endsWith(QLatin1String("tmp"), Qt::CaseInsensitive)
            || name.endsWith(QLatin1String("temp"), Qt::CaseInsensitive)
            || name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
            || name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive);

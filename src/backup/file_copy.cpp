@@ -123,7 +123,7 @@ public:
     {
         if (temp_name_.isEmpty()) {
             // A new name is one link; an existing one needs a named step before the rename.
-            if (::linkat(AT_FDCWD, fd_path().constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+            if (link_to(target))
                 return close_checked(target, target_text);
             if (errno != EEXIST)
                 fail("Cannot create", target_text, errno);
@@ -139,7 +139,17 @@ private:
     static constexpr const char *TEMP_PATTERN = "/.~wendlecove-XXXXXX.tmp";
     static constexpr int TEMP_SUFFIX_LENGTH = 4;
 
-    QByteArray fd_path() const { return "/proc/self/fd/" + QByteArray::number(fd_); }
+    // Links the unnamed file under name. The descriptor itself serves where the process
+    // may (root), the /proc name of the descriptor everywhere else.
+    bool link_to(const QByteArray &name) const
+    {
+        if (::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM)
+            return false;
+        const QByteArray fd_path = "/proc/self/fd/" + QByteArray::number(fd_);
+        return ::linkat(AT_FDCWD, fd_path.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    }
 
     // Closing can report a write error (NFS, quotas), so its result counts; a file
     // already linked under target is removed again then.
@@ -161,7 +171,7 @@ private:
             QByteArray name = folder_ + TEMP_PATTERN;
             const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate(), 36).rightJustified(6, '0');
             name.replace(name.indexOf("XXXXXX"), 6, random.right(6));
-            if (::linkat(AT_FDCWD, fd_path().constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (link_to(name)) {
                 temp_name_ = name;
                 return;
             }

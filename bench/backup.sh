@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Times one full backup run (wendlecove_bench backup) against `cp -a`, and the
+# seeding walk plus one incremental scan with nothing changed (wendlecove_bench
+# rescan) against two runs of `find SRC -type f -newer REF`, on one generated tree
+# (10,000 files of 4 KiB in 100 folders, plus three files of 64 MiB), in the same
+# run. Prints the best of RUNS times of whole processes and the ratios.
+# Usage: bench/backup.sh [path/to/wendlecove_bench]   (RUNS=5 by default)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+bench=${1:-$here/../build/bin/wendlecove_bench}
+runs=${RUNS:-5}
+[ -x "$bench" ] || { echo "wendlecove_bench not found at $bench (build it, or pass its path)" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+src=$work/src
+for i in $(seq -w 0 99); do
+    mkdir -p "$src/d$i"
+    head -c $((100 * 4096)) /dev/urandom | split -b 4096 -a 3 - "$src/d$i/f"
+done
+for i in 1 2 3; do
+    head -c $((64 * 1024 * 1024)) /dev/urandom >"$src/large$i.bin"
+done
+touch -d '1 hour ago' "$work/ref"
+files=$(find "$src" -type f | wc -l)
+
+# Seconds one command line takes, the whole process.
+seconds_of() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
+}
+
+# Each copy goes to a fresh folder; the written data is flushed and the old copy
+# removed outside the timing.
+fresh() {
+    rm -rf "$work/out"
+    mkdir -p "$work/out"
+    sync
+}
+
+ours_backup() { fresh; seconds_of "$bench" backup "$src" "$work/out"; }
+cp_backup() { fresh; seconds_of cp -a "$src" "$work/out/copy"; }
+ours_rescan() { seconds_of "$bench" rescan "$src"; }
+find_twice() {
+    find "$src" -type f -newer "$work/ref" >/dev/null
+    find "$src" -type f -newer "$work/ref" >/dev/null
+}
+find_rescan() { seconds_of find_twice; }
+
+best() { sort -g | head -1; }
+
+# Warm the page cache once, so neither side pays for the first read.
+cat "$src"/large*.bin >/dev/null
+"$bench" rescan "$src" >/dev/null
+
+# Each side's runs alternate with the other's, so a busy moment of the machine
+# weighs on both alike.
+for _ in $(seq "$runs"); do
+    ours_backup >>"$work/backup.times"
+    cp_backup >>"$work/copy.times"
+    ours_rescan >>"$work/rescan.times"
+    find_rescan >>"$work/find.times"
+done
+backup=$(best <"$work/backup.times")
+copy=$(best <"$work/copy.times")
+rescan=$(best <"$work/rescan.times")
+found=$(best <"$work/find.times")
+fresh
+"$bench" backup "$src" "$work/out" 2>/dev/null | sed 's/^/last backup run: /'
+copies=$(find "$work/out" -type f | wc -l)
+
+printf 'files in the tree:             %d (copied by the last run: %d)\n' "$files" "$copies"
+printf 'wendlecove_bench backup:       %.4f s\n' "$backup"
+printf 'cp -a:                         %.4f s\n' "$copy"
+printf 'wendlecove_bench rescan:       %.4f s\n' "$rescan"
+printf 'find -newer, twice:            %.4f s\n' "$found"
+awk -v a="$backup" -v b="$copy" 'BEGIN { printf "ratio backup / cp -a:          %.2f (goal: at most 1.3)\n", a / b }'
+awk -v a="$rescan" -v b="$found" 'BEGIN { printf "ratio rescan / find twice:     %.2f (goal: at most 1.5)\n", a / b }'
