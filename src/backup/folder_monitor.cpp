@@ -106,8 +106,14 @@ void FolderMonitor::handle_file_change(const QString &path, const QString &chang
         const std::chrono::nanoseconds now = clock_();
         const auto last = last_event_time_.constFind(path);
         const bool seen_before = last != last_event_time_.constEnd();
-        if (seen_before && now - *last < DEBOUNCE)
+        if (seen_before && now - *last < DEBOUNCE) {
+            // Not listed again, but the content may have changed since the last run began:
+            // the incremental scan must look, or the file's last version would wait for
+            // some later change.
+            if (change_type == QLatin1String("modified") || change_type == QLatin1String("created"))
+                handle_events_lost();
             return;
+        }
         if (!seen_before)
             emit file_created();
         last_event_time_.insert(path, now);

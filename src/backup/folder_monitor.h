@@ -53,8 +53,9 @@ signals:
     void file_changed(const QString &path, const QString &change_type);
     void status(const QString &text);
     void file_created();
-    // Changes were lost (the watcher's queue overflowed). A linked worker is asked for a
-    // backup already; a window whose monitor has no worker can connect this to its own.
+    // Changes went unreported (the watcher's queue overflowed, or a repeat within the
+    // debounce time was dropped). A linked worker is asked for a backup already; a window
+    // whose monitor has no worker can connect this to its own.
     void events_lost();
 
 protected:

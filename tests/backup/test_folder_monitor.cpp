@@ -191,6 +191,38 @@ private slots:
             QCOMPARE(bool(worker->force_backup), requested);
     }
 
+    // A repeat within the debounce time is not listed, yet the file may have changed after
+    // the run for its first event began: the worker is still asked to look.
+    void dropped_repeat_still_asks_for_a_backup_data()
+    {
+        QTest::addColumn<QString>("repeat_type");
+        QTest::addColumn<bool>("requested");
+        QTest::newRow("modified") << "modified" << true;
+        QTest::newRow("created") << "created" << true;
+        QTest::newRow("deleted") << "deleted" << false;
+    }
+    void dropped_repeat_still_asks_for_a_backup()
+    {
+        QFETCH(QString, repeat_type);
+        QFETCH(bool, requested);
+        auto worker = std::make_unique<IdleWorker>();
+        worker->start();
+        FakeWatcherState state;
+        const std::unique_ptr<FolderMonitor> monitor = make_monitor(state, QPointer<BackupWorker>(worker.get()));
+        std::chrono::nanoseconds now = std::chrono::hours(1000);
+        monitor->set_clock([&now] { return now; });
+        QSignalSpy changed(monitor.get(), &FolderMonitor::file_changed);
+        QSignalSpy lost(monitor.get(), &FolderMonitor::events_lost);
+        monitor->handle_file_change(root_ + "/a.txt", "modified");
+        worker->force_backup = false;
+        now += std::chrono::milliseconds(400);
+        monitor->handle_file_change(root_ + "/a.txt", repeat_type);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(bool(worker->force_backup), requested);
+        QCOMPARE(lost.count(), requested ? 1 : 0);
+        worker->stop();
+    }
+
     // The monitor thread starts the watcher on the folder with recursion; stop stops and
     // joins it once and says so once, however often it is called, and the thread ends.
     void run_and_stop()
