@@ -169,8 +169,9 @@ private:
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             QByteArray name = folder_ + TEMP_PATTERN;
-            const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate(), 36).rightJustified(6, '0');
-            name.replace(name.indexOf("XXXXXX"), 6, random.right(6));
+            const QByteArray random =
+                QByteArray::number(QRandomGenerator::global()->generate(), 36).rightJustified(6, '0').right(6);
+            name.replace(name.indexOf("XXXXXX"), 6, random);
             if (link_to(name)) {
                 temp_name_ = name;
                 return;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "test_environment.h"
+
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -104,13 +106,18 @@ inline QStringList files_below(const QString &folder)
     return found;
 }
 
-// The log lines written since the given count of lines.
-inline QStringList log_lines(const QString &home)
+// The lines of the test's log file (setup_logging must have run).
+inline QStringList log_lines()
 {
-    QFile file(home + "/.wendlecove_logs/wendlecove.log");
+    QFile file(TestEnvironment::current().home() + "/.wendlecove_logs/wendlecove.log");
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
+
+inline int log_count() { return int(log_lines().size()); }
+
+// The lines written after the first count lines.
+inline QStringList log_since(int count) { return log_lines().mid(count); }
 
 }  // namespace fixture

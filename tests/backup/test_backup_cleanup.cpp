@@ -29,11 +29,6 @@ class TestBackupCleanup : public QObject {
         QFile::link(root + "/elsewhere", backup + "/20000101_000000");
     }
 
-    QStringList log_since(int before) const
-    {
-        return fixture::log_lines(TestEnvironment::current().home()).mid(before);
-    }
-    int log_size() const { return int(fixture::log_lines(TestEnvironment::current().home()).size()); }
 
     void verify_junk_untouched()
     {
@@ -67,13 +62,13 @@ private slots:
         QFETCH(int, count);
         make_backups(count);
         BackupWorker worker(settings);
-        const int before = log_size();
+        const int before = fixture::log_count();
         worker.cleanup_old_backups();
 
         QStringList expected_lines;
         for (int i = 0; i < count - 50; ++i)
             expected_lines << " - INFO - Removed old backup: " + backup + "/" + name_at(i);
-        const QStringList lines = log_since(before);
+        const QStringList lines = fixture::log_since(before);
         QCOMPARE(lines.size(), expected_lines.size());
         for (int i = 0; i < lines.size(); ++i)  // oldest first
             QVERIFY2(lines.at(i).endsWith(expected_lines.at(i)), qPrintable(lines.at(i)));
@@ -119,9 +114,9 @@ private slots:
         fixture::write_file(root + "/file");
         settings->set_value("backup_folder", setting.isEmpty() ? QString() : root + setting);
         BackupWorker worker(settings);
-        const int before = log_size();
+        const int before = fixture::log_count();
         worker.cleanup_old_backups();  // never throws
-        const QStringList lines = log_since(before);
+        const QStringList lines = fixture::log_since(before);
         if (setting == "/file") {
             QCOMPARE(lines.size(), 1);
             QVERIFY2(lines.first().contains(" - ERROR - Error during backup cleanup: "), qPrintable(lines.first()));

@@ -21,11 +21,6 @@ class TestBackupScans : public QObject {
         return result;
     }
 
-    QStringList new_log_lines(int before) const
-    {
-        return fixture::log_lines(TestEnvironment::current().home()).mid(before);
-    }
-    int log_size() const { return int(fixture::log_lines(TestEnvironment::current().home()).size()); }
 
     // Top-level and nested files, every temporary pattern, a hidden file, a FIFO,
     // links, and files at and above the size limit (sparse).
@@ -60,7 +55,7 @@ private slots:
     {
         make_tree();
         BackupWorker worker(settings);
-        const int before = log_size();
+        const int before = fixture::log_count();
         const QList<ScanEntry> entries = worker.get_all_files(source);
 
         QStringList listed = paths(entries);
@@ -77,7 +72,7 @@ private slots:
                  qint64(fixture::stat_of(source + "/top.txt").st_mtim.tv_sec) * 1000000000
                      + fixture::stat_of(source + "/top.txt").st_mtim.tv_nsec);
 
-        const QStringList lines = new_log_lines(before);
+        const QStringList lines = fixture::log_since(before);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.filter(" - WARNING - Cannot access file: " + source + "/broken").size() == 1);
         QVERIFY(lines.filter(QString(" - WARNING - Skipping large file: %1/sub/huge.bin (104857601 bytes)").arg(source))
@@ -146,7 +141,7 @@ private slots:
     {
         make_tree();
         BackupWorker worker(settings);
-        const int before = log_size();
+        const int before = fixture::log_count();
         worker.record_current_mod_times(source);
         QStringList recorded = worker.file_mod_times().keys();
         recorded.sort();
@@ -154,7 +149,7 @@ private slots:
         QCOMPARE(recorded, QStringList({source + "/.hidden", source + "/exact.bin", source + "/link.txt",
                                         source + "/pipe", source + "/sub/deeper/nested.txt",
                                         source + "/sub/huge.bin", source + "/top.txt"}));
-        const QStringList lines = new_log_lines(before);
+        const QStringList lines = fixture::log_since(before);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(" - ERROR - Error getting mtime for " + source + "/broken: No such file"),
                  qPrintable(lines.first()));
