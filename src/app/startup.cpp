@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app_icon.h"
+#include "file_comparison_thread.h"
 #include "logging.h"
 #include "main_window.h"
 #include "reader_availability.h"
@@ -41,7 +42,10 @@ int run_wendlecove(int argc, char **argv)
 
         MainWindow window;
         window.show();
-        return app.exec();
+        const int status = app.exec();
+        // A comparison still running must end before its thread object can go.
+        FileComparisonThread::wait_for_all();
+        return status;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "wendlecove: %s\n", e.what());
     } catch (...) {
