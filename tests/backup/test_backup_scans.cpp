@@ -4,8 +4,6 @@
 #include "logging.h"
 #include "test_environment.h"
 
-Q_DECLARE_METATYPE(ScanEntry)
-
 // The two scans and the seeding walk of the backup worker.
 class TestBackupScans : public QObject {
     Q_OBJECT
