@@ -128,29 +128,33 @@ QList<ScanEntry> BackupWorker::get_changed_files(const QString &source) { return
 QList<ScanEntry> BackupWorker::scan(const QString &source, bool changed_only)
 {
     QList<ScanEntry> entries;
-    walk_source_files(source, backup_folder_setting(),
-                      [&](const QString &folder, const QString &name, const FileStatus &status) {
-                          if (is_temp_file(name))
-                              return;
-                          const QString path = join_path(folder, name);
-                          if (!status.ok) {
-                              logger().warning(QStringLiteral("Cannot access file: ") + path);
-                              return;
-                          }
-                          if (status.size > MAX_FILE_SIZE) {
-                              logger().warning(QStringLiteral("Skipping large file: ") + path + QStringLiteral(" (")
-                                               + QString::number(status.size) + QStringLiteral(" bytes)"));
-                              return;
-                          }
-                          if (changed_only) {
-                              // Never recorded (or forgotten after a failed copy) always counts as changed.
-                              const std::optional<ModTime> recorded = recorded_mod_time(path);
-                              if (recorded && status.mtime_ns <= *recorded)
-                                  return;
-                          }
-                          entries.append({folder, name});
-                          record_mod_time(path, status.mtime_ns);
-                      });
+    const QString skip = backup_folder_setting();
+    // One lock for the whole walk: the times are this thread's while the worker runs.
+    QMutexLocker lock(&times_mutex_);
+    walk_source_files(source, skip, [&](const QString &folder, const QString &name, const FileStatus &status) {
+        if (is_temp_file(name))
+            return;
+        const QString path = join_path(folder, name);
+        if (!status.ok) {
+            logger().warning(QStringLiteral("Cannot access file: ") + path);
+            return;
+        }
+        if (status.size > MAX_FILE_SIZE) {
+            logger().warning(QStringLiteral("Skipping large file: ") + path + QStringLiteral(" (")
+                             + QString::number(status.size) + QStringLiteral(" bytes)"));
+            return;
+        }
+        auto recorded = file_mod_times_.find(path);
+        if (recorded == file_mod_times_.end()) {
+            file_mod_times_.insert(path, status.mtime_ns);
+        } else {
+            // Never recorded (or forgotten after a failed copy) always counts as changed.
+            if (changed_only && status.mtime_ns <= *recorded)
+                return;
+            *recorded = status.mtime_ns;
+        }
+        entries.append({folder, name});
+    });
     return entries;
 }
 
