@@ -29,6 +29,17 @@ public:
         return static_cast<QMessageBox::StandardButton>(box.exec());
     }
 
+    void message_nonblocking(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+                             std::function<void()> on_closed) override
+    {
+        auto *box = new QMessageBox(icon_of(kind), title, text, QMessageBox::Ok, parent);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        if (on_closed)
+            QObject::connect(box, &QDialog::finished, box, [on_closed = std::move(on_closed)] { on_closed(); });
+        box->open();
+    }
+
     int exec(QDialog *dialog) override { return dialog->exec(); }
 
     QString choose_folder(QWidget *parent, const QString &caption, const QString &start_folder) override
@@ -49,6 +60,12 @@ QMessageBox::StandardButton show_message(MessageKind kind, QWidget *parent, cons
                                          QMessageBox::StandardButton default_button)
 {
     return current_runner->message(kind, parent, title, text, buttons, default_button);
+}
+
+void show_message_nonblocking(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+                              std::function<void()> on_closed)
+{
+    current_runner->message_nonblocking(kind, parent, title, text, std::move(on_closed));
 }
 
 int run_dialog(QDialog *dialog) { return current_runner->exec(dialog); }

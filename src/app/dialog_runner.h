@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -16,6 +18,10 @@ public:
     virtual QMessageBox::StandardButton message(MessageKind kind, QWidget *parent, const QString &title,
                                                 const QString &text, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton default_button) = 0;
+    // Shows the box and returns at once, so the event loop goes on while it is open;
+    // on_closed runs once the user has closed it.
+    virtual void message_nonblocking(MessageKind kind, QWidget *parent, const QString &title,
+                                     const QString &text, std::function<void()> on_closed) = 0;
     virtual int exec(QDialog *dialog) = 0;
     virtual QString choose_folder(QWidget *parent, const QString &caption, const QString &start_folder) = 0;
 };
@@ -28,5 +34,9 @@ QMessageBox::StandardButton show_message(MessageKind kind, QWidget *parent, cons
                                          const QString &text,
                                          QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                          QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+// For a box that may come again while it is open (a lasting error): it neither
+// blocks the caller nor nests an event loop.
+void show_message_nonblocking(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+                              std::function<void()> on_closed = {});
 int run_dialog(QDialog *dialog);
 QString choose_folder(QWidget *parent, const QString &caption, const QString &start_folder = QString());

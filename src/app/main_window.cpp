@@ -65,12 +65,16 @@ void MainWindow::construct()
 
     init_ui();
     if (auto_start_applies()) {
-        // The monitor and the worker are not started from the window yet; the flag
-        // and the look already say what the automatic start means, so re-texting
-        // after a language switch keeps the running texts.
-        is_monitor_running = true;
-        set_monitor_look(MonitorLook::RunningAutoStarted);
+        // No worker exists yet, so this monitor holds none; the window's change
+        // handler asks the worker made below for backups.
+        init_folder_monitor();
+        // A stored folder gone from the disk starts no monitor: the page must not say it watches.
+        is_monitor_running = monitor && monitor->isRunning();
+        set_monitor_look(is_monitor_running ? MonitorLook::RunningAutoStarted : MonitorLook::Stopped);
     }
+    if (config->value(QStringLiteral("auto_start_monitor")).toBool() && !source.isEmpty()
+        && !config->value(BACKUP_FOLDER).toString().isEmpty())
+        init_backup_worker_reported();  // a backup folder that cannot be listed must not end the program
 
     update_backup_history_timer = std::make_unique<QTimer>();
     connect(update_backup_history_timer.get(), &QTimer::timeout, this, &MainWindow::update_backup_history);

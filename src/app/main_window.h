@@ -41,7 +41,9 @@ enum class MonitorLook { Stopped, RunningAutoStarted, RunningStarted };
 // main_window_monitor_tab.cpp, main_window_backup_tab.cpp (with the history list),
 // main_window_restore_tab.cpp (with the file browser), main_window_settings_tab.cpp
 // (with Save and Reset), main_window_language.cpp (the live language switch),
-// main_window_controls.cpp (the monitor and backup controls).
+// main_window_controls.cpp (the folder choosers and monitor and backup controls),
+// main_window_worker.cpp (making the worker and the monitor), main_window_reports.cpp
+// (progress, status log, Recent Changes, notifications).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -77,6 +79,12 @@ public:
     // Fills the file browser from all_files with the current search and sort.
     void apply_search_and_sort();
 
+    // Making and starting the worker and the monitor (main_window_worker.cpp).
+    // init_backup_worker throws when the backup folder cannot be listed;
+    // init_folder_monitor reports its own failures.
+    void init_backup_worker();
+    void init_folder_monitor();
+
 public slots:
     void update_backup_history();
 
@@ -91,11 +99,22 @@ public slots:
     void save_settings_clicked();
     void reset_settings();
 
+    // Folder choosers and monitor and backup controls (main_window_controls.cpp).
     void select_source_folder();
     void start_monitor();
     void stop_monitor();
     void select_backup_folder();
     void manual_backup();
+    void on_backup_worker_finished();
+    void show_backup_error(const QString &error);
+
+    // What the worker and the monitor report (main_window_reports.cpp).
+    void update_progress(int value);
+    void update_status(const QString &message);
+    void handle_backed_up(const QString &src_file, const QString &copy_path);
+    void show_notification(const QString &title, const QString &message);
+    void handle_file_change(const QString &file_path, const QString &change_type);
+
     void show_file_history(QListWidgetItem *item);
     void show_file_history_from_browser(QListWidgetItem *item);
 
@@ -103,6 +122,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // init_backup_worker for the window's own callers: a failure is reported in the
+    // log and the status log, and false returned, so the program goes on and the
+    // user can choose another folder.
+    bool init_backup_worker_reported();
+    // Changes the monitor dropped or lost still need a look by the worker.
+    void request_backup_for_lost_events();
+    // A monitor thread that ended by itself (the folder cannot be watched) is not monitoring.
+    void handle_monitor_ended(const FolderMonitor *ended);
     void construct();
     void init_ui();
     QWidget *create_monitor_tab();
@@ -124,6 +151,8 @@ public:
     bool is_monitor_running = false;
     QString last_monitored_folder;
     bool folder_changed = false;
+    // A lasting worker error repeats every few seconds; one box at a time is shown.
+    bool backup_error_box_open = false;
     // The last worker and monitor made, kept after they stopped; whether one runs is
     // asked of its thread. The monitor is declared last so it goes first.
     std::unique_ptr<BackupWorker> backup_worker;

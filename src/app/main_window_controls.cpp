@@ -1,19 +1,106 @@
 #include "main_window.h"
 
+#include "backup_worker.h"
+#include "dialog_runner.h"
 #include "folder_monitor.h"
+#include "settings.h"
+#include "settings_map.h"
+#include "translations.h"
 
+#include <QLineEdit>
 #include <QListWidgetItem>
 
-// The folder choosers, Start Monitor, Backup Now and the version history of a
-// Recent Changes line or a file browser row are not wired to the monitor, the
-// worker and the dialogs yet: these slots only give the widgets something to
-// connect to.
-void MainWindow::select_source_folder() {}
-void MainWindow::start_monitor() {}
-void MainWindow::select_backup_folder() {}
-void MainWindow::manual_backup() {}
+namespace {
+
+const QString SOURCE_FOLDER = QStringLiteral("source_folder");
+const QString BACKUP_FOLDER = QStringLiteral("backup_folder");
+
+}  // namespace
+
+// The version history of a Recent Changes line or a file browser row: the dialogs
+// are not built yet, so these only give the lists something to connect to.
 void MainWindow::show_file_history(QListWidgetItem *) {}
 void MainWindow::show_file_history_from_browser(QListWidgetItem *) {}
+
+void MainWindow::select_source_folder()
+{
+    const QString folder = choose_folder(this, translate("select_folder_to_monitor"));
+    if (folder.isEmpty())
+        return;
+    // Backing up a tree into itself copies earlier backups on every run, and each
+    // copy is a change that starts the next run, until the disk is full.
+    if (is_backup_inside_source(folder, config->value(BACKUP_FOLDER).toString())) {
+        show_message(MessageKind::Warning, this, translate("invalid_location"), translate("backup_inside_source"));
+        return;
+    }
+    const bool changed = folder != last_monitored_folder;
+
+    source_folder_input->setText(folder);
+    config->set_value(SOURCE_FOLDER, folder);
+    save_settings();
+
+    if (monitor) {
+        monitor->stop();
+        is_monitor_running = false;
+        set_monitor_look(MonitorLook::Stopped);
+    }
+    if (backup_worker)
+        backup_worker->stop();  // returns once a run in progress has finished
+    // Still the old folder_changed and the stopped worker, so a full backup it had due
+    // passes on. A failure is reported; the folder is in use all the same.
+    init_backup_worker_reported();
+    if (changed && backup_worker)
+        backup_worker->need_full_backup = true;
+
+    last_monitored_folder = folder;
+    folder_changed = changed;
+    update_file_browser();
+}
+
+void MainWindow::select_backup_folder()
+{
+    const QString folder = choose_folder(this, translate("select_backup_folder"));
+    if (folder.isEmpty())
+        return;
+    if (is_backup_inside_source(config->value(SOURCE_FOLDER).toString(), folder)) {
+        show_message(MessageKind::Warning, this, translate("invalid_location"), translate("backup_inside_source"));
+        return;
+    }
+
+    backup_folder_input->setText(folder);
+    config->set_value(BACKUP_FOLDER, folder);
+    save_settings();
+    update_backup_history();
+
+    bool pending_full_backup = false;
+    if (backup_worker) {
+        pending_full_backup = backup_worker->need_full_backup;
+        backup_worker->stop();
+    }
+    init_backup_worker_reported();
+    if (pending_full_backup && backup_worker)
+        backup_worker->need_full_backup = true;
+}
+
+void MainWindow::start_monitor()
+{
+    if (monitor && monitor->isRunning())
+        return;
+    if (config->value(SOURCE_FOLDER).toString().isEmpty()) {
+        show_message(MessageKind::Warning, this, translate("warning"), translate("please_select_folder"));
+        return;
+    }
+    // First the worker, so the monitor made next holds a running one.
+    if ((!backup_worker || !backup_worker->isRunning()) && !init_backup_worker_reported())
+        return;
+    init_folder_monitor();
+    // Running only when a thread watches: a folder gone from the disk, or one that could
+    // not be watched, leaves the look as it was.
+    if (monitor && monitor->isRunning()) {
+        is_monitor_running = true;
+        set_monitor_look(MonitorLook::RunningStarted);
+    }
+}
 
 void MainWindow::stop_monitor()
 {
@@ -22,4 +109,31 @@ void MainWindow::stop_monitor()
     monitor->stop();
     is_monitor_running = false;
     set_monitor_look(MonitorLook::Stopped);
+}
+
+void MainWindow::manual_backup()
+{
+    if (config->value(SOURCE_FOLDER).toString().isEmpty() || config->value(BACKUP_FOLDER).toString().isEmpty()) {
+        show_message(MessageKind::Warning, this, translate("warning"), translate("set_folders_first"));
+        return;
+    }
+    if (!backup_worker || !backup_worker->isRunning()) {
+        show_message(MessageKind::Warning, this, translate("warning"), translate("backup_worker_not_running"));
+        return;
+    }
+    backup_worker->need_full_backup = true;
+    backup_worker->request_backup();
+}
+
+void MainWindow::on_backup_worker_finished() { append_status(translate("backup_worker_stopped")); }
+
+void MainWindow::show_backup_error(const QString &error)
+{
+    // The worker retries every few seconds and logs each error in the status log; a
+    // new box for each would pile up over the window.
+    if (backup_error_box_open)
+        return;
+    backup_error_box_open = true;
+    show_message_nonblocking(MessageKind::Critical, this, translate("backup_error"), error,
+                             [this] { backup_error_box_open = false; });
 }

@@ -96,12 +96,12 @@ private slots:
         QTest::addColumn<QString>("extra");
         QTest::addColumn<bool>("folder_changed");
         QTest::addColumn<bool>("running_look");
-        const QString source = "/data/src";
+        // "SRC" stands for the existing source folder, which the automatic start watches.
         QTest::newRow("no last folder") << QString() << true << true;
         QTest::newRow("last folder differs") << QString("last_monitored_folder=/data/old\n") << true << true;
-        QTest::newRow("last folder same") << QString("last_monitored_folder=/data/src\n") << false << true;
+        QTest::newRow("last folder same") << QString("last_monitored_folder=SRC\n") << false << true;
         QTest::newRow("automatic start off")
-            << QString("last_monitored_folder=/data/src\nauto_start_monitor=false\n") << false << false;
+            << QString("last_monitored_folder=SRC\nauto_start_monitor=false\n") << false << false;
     }
 
     void construction_with_stored_folders()
@@ -109,10 +109,12 @@ private slots:
         QFETCH(QString, extra);
         QFETCH(bool, folder_changed);
         QFETCH(bool, running_look);
-        write_store(folders_lines("/data/src", "/data/backup", extra));
+        const QString source = TestEnvironment::current().make_folder("stored_source");
+        const QString backup = TestEnvironment::current().root() + "/no_such_backup";
+        write_store(folders_lines(source, backup, extra.replace("SRC", source)));
         MainWindow window;
-        QCOMPARE(window.source_folder_input->text(), QString("/data/src"));
-        QCOMPARE(window.backup_folder_input->text(), QString("/data/backup"));
+        QCOMPARE(window.source_folder_input->text(), source);
+        QCOMPARE(window.backup_folder_input->text(), backup);
         QCOMPARE(window.folder_changed, folder_changed);
         QCOMPARE(window.is_monitor_running, running_look);
         verify_look(window, running_look, running_look ? GRADIENT_RUNNING_BUTTON_STYLE : get_button_style("primary"));
@@ -261,8 +263,9 @@ private slots:
     void stop_monitor_shows_stopped_look_only_for_running_monitor()
     {
         const QString source = TestEnvironment::current().make_folder("stop_source");
-        write_store(folders_lines(source, ""));
+        write_store(folders_lines(source, "", "auto_start_monitor=false\n"));
         MainWindow window;
+        window.set_monitor_look(MonitorLook::RunningAutoStarted);
         window.stop_monitor();  // no monitor: nothing changes
         verify_look(window, true, GRADIENT_RUNNING_BUTTON_STYLE);
 

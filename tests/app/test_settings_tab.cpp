@@ -174,15 +174,13 @@ private slots:
         QVERIFY2(text.contains("notify_on_change=true"), qPrintable(text));
     }
 
-    // The running look also comes from an automatic start whose monitor was never
-    // made; a reset must still leave the stopped look.
+    // A reset without any monitor made still leaves the stopped look.
     void reset_without_monitor_leaves_stopped_look()
     {
         write_store("source_folder=/no/such/source\n");
         MainWindow window;
         QVERIFY(!window.monitor);
-        QCOMPARE(window.monitor_status->text(), QString("Monitor: running"));
-        QVERIFY(!window.source_folder_input->isEnabled());
+        window.set_monitor_look(MonitorLook::RunningStarted);
         DialogScript::current().expect_message();
         window.reset_settings();
         verify_box("Settings Reset", "All settings have been reset to defaults.", &window);

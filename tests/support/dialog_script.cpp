@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 DialogScript *current_script = nullptr;
 
@@ -42,6 +44,7 @@ void DialogScript::clear()
     dialog_handlers_.clear();
     folder_answers_.clear();
     boxes_.clear();
+    open_boxes_.clear();
 }
 
 QMessageBox::StandardButton DialogScript::message(MessageKind kind, QWidget *parent, const QString &title,
@@ -54,6 +57,21 @@ QMessageBox::StandardButton DialogScript::message(MessageKind kind, QWidget *par
         return default_button == QMessageBox::NoButton ? QMessageBox::Ok : default_button;
     }
     return message_answers_.takeFirst();
+}
+
+// Recorded and answered like a blocking box; it stays open until close_open_boxes().
+void DialogScript::message_nonblocking(MessageKind kind, QWidget *parent, const QString &title,
+                                       const QString &text, std::function<void()> on_closed)
+{
+    message(kind, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    open_boxes_.append(on_closed ? std::move(on_closed) : [] {});
+}
+
+void DialogScript::close_open_boxes()
+{
+    const QList<std::function<void()>> closing = std::exchange(open_boxes_, {});
+    for (const std::function<void()> &on_closed : closing)
+        on_closed();
 }
 
 int DialogScript::exec(QDialog *dialog)

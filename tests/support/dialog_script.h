@@ -33,12 +33,17 @@ public:
     void expect_folder(const QString &folder);
 
     const QList<Box> &boxes() const { return boxes_; }
+    // Boxes shown without waiting stay open until the test closes them, as a user would.
+    int open_boxes() const { return int(open_boxes_.size()); }
+    void close_open_boxes();
     int pending() const;  // expectations not yet used
     void clear();
 
     QMessageBox::StandardButton message(MessageKind kind, QWidget *parent, const QString &title,
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton default_button) override;
+    void message_nonblocking(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+                             std::function<void()> on_closed) override;
     int exec(QDialog *dialog) override;
     QString choose_folder(QWidget *parent, const QString &caption, const QString &start_folder) override;
 
@@ -47,4 +52,5 @@ private:
     QList<std::function<int(QDialog *)>> dialog_handlers_;
     QList<QString> folder_answers_;
     QList<Box> boxes_;
+    QList<std::function<void()>> open_boxes_;
 };

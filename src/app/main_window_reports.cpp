@@ -1,0 +1,92 @@
+#include "main_window.h"
+
+#include "backup_worker.h"
+#include "desktop_notifier.h"
+#include "error_text.h"
+#include "logging.h"
+#include "settings_map.h"
+#include "translations.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int PROGRESS_HIDE_DELAY_MS = 2000;
+
+QString now_text() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// "modified" -> "Modified": the Recent Changes list uses the English word in every
+// language, so a version request can read the path back after the first ": ".
+QString capitalized(const QString &word) { return word.left(1).toUpper() + word.mid(1).toLower(); }
+
+// The change type in the current language, for the notification.
+QString change_word(const QString &change_type)
+{
+    if (change_type == QLatin1String("modified"))
+        return translate("file_change_modified");
+    if (change_type == QLatin1String("created"))
+        return translate("file_change_created");
+    if (change_type == QLatin1String("deleted"))
+        return translate("file_change_deleted");
+    return capitalized(change_type);
+}
+
+}  // namespace
+
+void MainWindow::update_progress(int value)
+{
+    progress_bar->setValue(value);
+    if (value > 0 && value < 100)
+        progress_bar->show();
+    else if (value == 100)
+        QTimer::singleShot(PROGRESS_HIDE_DELAY_MS, progress_bar, &QProgressBar::hide);
+}
+
+void MainWindow::update_status(const QString &message) { append_status(message); }
+
+void MainWindow::handle_backed_up(const QString &src_file, const QString &)
+{
+    file_list->addItem(QStringLiteral("[") + now_text() + QStringLiteral("] ") + translate("backed_up", {src_file}));
+    file_list->scrollToBottom();
+}
+
+void MainWindow::show_notification(const QString &title, const QString &message)
+{
+    // A missing notification must never cost the caller its next step (a backup request).
+    try {
+        send_desktop_notification(title, message);
+    } catch (...) {
+    }
+}
+
+void MainWindow::handle_file_change(const QString &file_path, const QString &change_type)
+{
+    try {
+        const QString time = now_text();
+        file_list->addItem(QStringLiteral("[") + time + QStringLiteral("] ") + capitalized(change_type)
+                           + QStringLiteral(": ") + file_path);
+        file_list->scrollToBottom();
+
+        if (config->value(QStringLiteral("notify_on_change")).toBool())
+            show_notification(translate("file_changed_notification", {time}),
+                              translate("detected_change_message",
+                                        {change_word(change_type), QFileInfo(file_path).fileName()}));
+
+        const bool wants_backup
+            = change_type == QLatin1String("modified") || change_type == QLatin1String("created");
+        if (wants_backup && !config->value(QStringLiteral("source_folder")).toString().isEmpty()
+            && !config->value(QStringLiteral("backup_folder")).toString().isEmpty() && backup_worker
+            && backup_worker->isRunning()) {
+            // An incremental run: a worker started with a full backup due has nothing
+            // recorded, so it still copies every file.
+            backup_worker->need_full_backup = false;
+            backup_worker->request_backup();
+        }
+    } catch (...) {
+        logger().error(QStringLiteral("Error handling file change: ") + current_error_text());
+    }
+}
