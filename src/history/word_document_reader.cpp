@@ -14,8 +14,13 @@ bool is_skipped_in_paragraph(QStringView name)
 }
 
 // The character an empty element stands for; null for all others.
-QChar character_of(QStringView name)
+QChar character_of(const QXmlStreamReader &xml)
 {
+    const QStringView name = xml.name();
+    // A symbol-font character is stored only as its code (mostly in the private
+    // use area); keeping that code makes a changed symbol show in a comparison.
+    if (name == QLatin1String("sym"))
+        return QChar(schema_attribute(xml, ooxml::wordprocessing, QLatin1String("char")).toUShort(nullptr, 16));
     if (name == QLatin1String("tab") || name == QLatin1String("ptab"))
         return QLatin1Char('\t');
     if (name == QLatin1String("br") || name == QLatin1String("cr"))
@@ -44,7 +49,7 @@ QString read_paragraph_text(QXmlStreamReader &xml)
                 text += xml.readElementText();
                 continue;
             }
-            const QChar character = character_of(name);
+            const QChar character = character_of(xml);
             if (!character.isNull())
                 text += character;
             if (!character.isNull() || is_skipped_in_paragraph(name)) {

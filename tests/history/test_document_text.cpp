@@ -127,11 +127,22 @@ private slots:
             "<w:p><w:r><w:t xml:space=\"preserve\">Grüße </w:t></w:r><w:t xmlns:w=\"urn:not-word\">decoy</w:t>"
             "<w:r><w:t>end</w:t></w:r></w:p>"
             "<q:p xmlns:q=\"" +
-            WORD_NS + "\"><q:r><q:t>Other prefix</q:t></q:r></q:p>";
+            WORD_NS + "\"><q:r><q:t>Other prefix</q:t></q:r></q:p>"
+            // A field shows its result, never its code.
+            "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+            "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3</w:t></w:r>"
+            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+            "<w:fldSimple w:instr=\" NUMPAGES \"><w:r><w:t xml:space=\"preserve\"> of 9</w:t></w:r></w:fldSimple></w:p>"
+            "<w:p><w:r><w:t>non</w:t><w:noBreakHyphen/><w:t>stop</w:t><w:softHyphen/><w:t>word</w:t>"
+            "<w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/></w:r>"
+            "<w:moveFrom w:id=\"3\"><w:r><w:t>old place</w:t></w:r></w:moveFrom>"
+            "<w:moveTo w:id=\"4\"><w:r><w:t xml:space=\"preserve\"> moved</w:t></w:r></w:moveTo></w:p>";
         const QString file = path("paragraphs.docx");
         write_document(file, body);
         QCOMPARE(document_text(DocumentKind::WordDocument, file, DocumentTextUse::Comparison),
-                 QString("Title\n  body  \n x \nName\tValue\nnext link added\nAnchor text\nGrüße end\nOther prefix\n"));
+                 QString("Title\n  body  \n x \nName\tValue\nnext link added\nAnchor text\nGrüße end\nOther prefix\n"
+                         "Page 3 of 9\nnon-stopword\uF0FC moved\n"));
     }
 
     void document_without_text_is_empty()
