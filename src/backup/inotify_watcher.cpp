@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -152,8 +153,11 @@ void InotifyWatcher::handle_event(uint32_t mask, int wd, uint32_t cookie, const 
         return;
     }
     const auto found = watched_.find(wd);
-    if (found == watched_.end())
+    if (found == watched_.end()) {
+        if (*name != '\0')
+            note_detached_event(wd);
         return;
+    }
     if (mask & IN_IGNORED) {
         watched_.erase(found);
         return;
@@ -174,7 +178,8 @@ void InotifyWatcher::handle_event(uint32_t mask, int wd, uint32_t cookie, const 
     else if (mask & IN_DELETE)
         deliver_event(&WatchEventHandler::on_deleted, path, is_directory);
     else if (mask & IN_MOVED_FROM)
-        pending_moves_.push_back({cookie, path, is_directory, std::chrono::steady_clock::now()});
+        pending_moves_.push_back({cookie, path, is_directory, std::chrono::steady_clock::now(),
+                                  is_directory ? detach_tree(path) : Watches{}});
     else if (mask & IN_MOVED_TO)
         handle_moved_to(path, cookie, is_directory);
 }
@@ -196,12 +201,14 @@ void InotifyWatcher::handle_moved_to(const std::string &path, uint32_t cookie, b
         arrived(path, is_directory);
         return;
     }
-    const std::string source = std::move(from->path);
+    const PendingMove move = std::move(*from);
     pending_moves_.erase(from);
-    deliver_event(&WatchEventHandler::on_moved, source, is_directory, path);
+    deliver_event(&WatchEventHandler::on_moved, move.path, is_directory, path);
     // A folder renamed before its watch was added has none to carry over.
-    if (is_directory && recursive() && !rename_watched(source, path))
+    if (is_directory && recursive() && !reattach(move, path))
         deliver_problems(walk_problems(watch_tree(path, true, false)));
+    if (move.events_missed)
+        deliver([](WatchEventHandler &handler) { handler.on_events_lost(); });
 }
 
 void InotifyWatcher::flush_pending_moves(bool all)
@@ -211,8 +218,7 @@ void InotifyWatcher::flush_pending_moves(bool all)
         const PendingMove move = std::move(pending_moves_.front());
         pending_moves_.erase(pending_moves_.begin());
         // Left the tree: its watches would go on reporting stale in-tree paths.
-        if (move.is_directory)
-            unwatch_tree(move.path);
+        unwatch(move.watches);
         deliver_event(&WatchEventHandler::on_deleted, move.path, move.is_directory);
     }
 }
@@ -235,12 +241,9 @@ void InotifyWatcher::recover_from_overflow()
                                     "of changed files is requested.")
                          .arg(folder()));
     flush_pending_moves(true);
-    const std::unordered_map<int, std::string> before = std::move(watched_);
-    watched_.clear();
+    const Watches before = std::exchange(watched_, {});
     const WalkResult walk = watch_tree(root_, false, true);
-    for (const auto &[wd, path] : before)
-        if (!watched_.count(wd))
-            inotify_rm_watch(inotify_fd_, wd);
+    unwatch(before);
     deliver_problems(walk_problems(walk));
     deliver([](WatchEventHandler &handler) { handler.on_events_lost(); });
 }
@@ -349,27 +352,41 @@ void InotifyWatcher::deliver_problem(const QString &message)
     deliver([&message](WatchEventHandler &handler) { handler.on_watch_problem(message); });
 }
 
-bool InotifyWatcher::rename_watched(const std::string &from, const std::string &to)
+InotifyWatcher::Watches InotifyWatcher::detach_tree(const std::string &top)
 {
-    bool renamed = false;
-    for (auto &[wd, path] : watched_)
-        if (is_within(path, from)) {
-            path = to + path.substr(from.size());
-            renamed = true;
-        }
-    return renamed;
-}
-
-void InotifyWatcher::unwatch_tree(const std::string &top)
-{
+    Watches detached;
     for (auto watch = watched_.begin(); watch != watched_.end();) {
         if (is_within(watch->second, top)) {
-            inotify_rm_watch(inotify_fd_, watch->first);
+            detached.insert(*watch);
             watch = watched_.erase(watch);
         } else {
             ++watch;
         }
     }
+    return detached;
+}
+
+bool InotifyWatcher::reattach(const PendingMove &move, const std::string &to)
+{
+    for (const auto &[wd, path] : move.watches)
+        watched_.emplace(wd, to + path.substr(move.path.size()));
+    return !move.watches.empty();
+}
+
+void InotifyWatcher::unwatch(const Watches &watches)
+{
+    for (const auto &[wd, path] : watches)
+        if (!watched_.count(wd))
+            inotify_rm_watch(inotify_fd_, wd);
+}
+
+// Such an event came after the folder left its place, so its path is wrong; if the move
+// turns out to be a rename inside the tree, a backup scan finds what it was about.
+void InotifyWatcher::note_detached_event(int wd)
+{
+    for (PendingMove &move : pending_moves_)
+        if (move.watches.count(wd))
+            move.events_missed = true;
 }
 
 void InotifyWatcher::deliver_event(void (WatchEventHandler::*call)(const WatchEvent &), const std::string &path,

@@ -24,11 +24,17 @@ public:
     void limit_watches_for_testing(size_t limit) { watch_limit_ = limit; }
 
 private:
+    using Watches = std::unordered_map<int, std::string>;  // watch descriptor -> folder path
     struct PendingMove {
         uint32_t cookie;
         std::string path;
         bool is_directory;
         std::chrono::steady_clock::time_point since;
+        // A moved folder's watches, kept apart until the move is paired, so that neither
+        // its events under the old path nor the unwatching of a folder that left touch
+        // what takes its place.
+        Watches watches;
+        bool events_missed = false;  // events of those watches came and were dropped
     };
     struct WalkResult {
         int top_error = 0;  // errno of the walk's first folder, 0 when it is watched
@@ -57,9 +63,13 @@ private:
     // The plain-words lines a walk's failures call for, already logged.
     QStringList walk_problems(const WalkResult &result);
     void deliver_problems(const QStringList &problems);
-    // False when no watch lay under from.
-    bool rename_watched(const std::string &from, const std::string &to);
-    void unwatch_tree(const std::string &top);
+    Watches detach_tree(const std::string &top);
+    // False when the move carried no watch.
+    bool reattach(const PendingMove &move, const std::string &to);
+    // Removes the watches unless a walk has taken them up again meanwhile.
+    void unwatch(const Watches &watches);
+    // Marks the move whose kept-apart watches an event came from.
+    void note_detached_event(int wd);
 
     void deliver_event(void (WatchEventHandler::*call)(const WatchEvent &), const std::string &path,
                        bool is_directory, const std::string &dest = {});
@@ -69,7 +79,7 @@ private:
     std::string root_;
     int inotify_fd_ = -1;
     int wake_fd_ = -1;
-    std::unordered_map<int, std::string> watched_;  // watch descriptor -> folder path
+    Watches watched_;
     std::vector<PendingMove> pending_moves_;
     QStringList start_problems_;  // found by start(), reported from the thread
     bool limit_reported_ = false;

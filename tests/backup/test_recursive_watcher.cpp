@@ -255,7 +255,7 @@ private slots:
                       QVERIFY(recorder.wait_for("moved dir sub -> sub2"));
                       write_file(root + "/sub2/x.txt", " more");
                   },
-                  {"modified file sub2/x.txt"}, {"modified file sub/x.txt"}});
+                  {"modified file sub2/x.txt"}, {"modified file sub/x.txt", "events lost"}});
         add_rows("folder moved out loses its watches",
                  {[](const QString &root, const QString &) { write_file(root + "/sub/x.txt", "x"); },
                   [](const QString &root, const QString &outside, RecordingHandler &recorder) {
@@ -438,6 +438,44 @@ private slots:
         watcher->join();
         QVERIFY(!recorder.has("deleted file c.txt"));
         QVERIFY(!recorder.has("created file d.txt"));
+    }
+
+    // A folder that leaves the tree loses its watches only once the pairing wait is over;
+    // a folder that takes its place meanwhile, or the same folder coming back under another
+    // name, keeps its own, and the one outside reports nothing.
+    void folder_taking_the_place_of_one_moved_out_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("watched");
+        QTest::newRow("new folder of the same name") << "mkdir" << "sub";
+        QTest::newRow("other folder renamed to the name") << "rename" << "sub";
+        QTest::newRow("same folder back under another name") << "back" << "back";
+    }
+    void folder_taking_the_place_of_one_moved_out()
+    {
+        QFETCH(QString, replacement);
+        QFETCH(QString, watched);
+        write_file(root_ + "/sub/x.txt", "x");
+        QVERIFY(QDir().mkpath(root_ + "/other"));
+        RecordingHandler recorder(root_);
+        std::atomic<bool> release{false};
+        const std::unique_ptr<RecursiveWatcher> watcher = start_held(recorder, release);
+        QVERIFY(watcher);
+        rename_path(root_ + "/sub", outside_ + "/sub");
+        write_file(outside_ + "/sub/x.txt", " outside");
+        if (replacement == "mkdir")
+            QVERIFY(QDir().mkpath(root_ + "/sub"));
+        else if (replacement == "rename")
+            rename_path(root_ + "/other", root_ + "/sub");
+        else
+            rename_path(outside_ + "/sub", root_ + "/back");
+        release = true;
+        QVERIFY(recorder.wait_for("deleted dir sub"));
+        write_file(root_ + "/" + watched + "/y.txt", "y");
+        QVERIFY2(recorder.wait_for("created file " + watched + "/y.txt"), qPrintable(recorder.lines().join('\n')));
+        watcher->stop();
+        watcher->join();
+        QVERIFY2(!recorder.has("modified file sub/x.txt"), qPrintable(recorder.lines().join('\n')));
     }
 
     void watched_folder_gone_is_reported_data()
