@@ -164,6 +164,8 @@ void InotifyWatcher::handle_event(uint32_t mask, int wd, uint32_t cookie, const 
     }
     if ((mask & (IN_DELETE_SELF | IN_MOVE_SELF)) && found->second == root_) {
         report_root_gone();
+        // Wherever the folder went, its events would carry paths it no longer has.
+        unwatch(std::exchange(watched_, {}));
         return;
     }
     // Events about a watched folder itself come again, by name, from its parent's watch.

@@ -497,6 +497,12 @@ private slots:
             rename_path(root_, outside_ + "/moved");
         QVERIFY(QTest::qWaitFor([&] { return recorder.has_problem_containing(root_ + " was deleted or moved away"); },
                                 10000));
+        if (!deleted) {
+            // Its watches went with it, or this would come as a change at the old place.
+            write_file(outside_ + "/moved/later.txt", "x");
+            QTest::qWait(200);
+            QVERIFY2(!recorder.has("created file later.txt"), qPrintable(recorder.lines().join('\n')));
+        }
         watcher->stop();
         watcher->join();
     }
