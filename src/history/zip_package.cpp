@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUrl>
 
 #include <zip.h>
 
@@ -105,12 +104,12 @@ QString relationships_part_of(const QString &source_part)
     return source_part.left(slash + 1) + "_rels/" + source_part.mid(slash + 1) + ".rels";
 }
 
-// A target is a URI relative to the source part's folder, or absolute from the package root.
+// A target is a URI relative to the source part's folder, or absolute from the
+// package root. Percent escapes stay: locate() tries the name with and without them.
 QString resolve_target(const QString &source_part, const QString &target)
 {
-    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
     const QString folder = source_part.left(source_part.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString joined = decoded.startsWith(QLatin1Char('/')) ? decoded : "/" + folder + decoded;
+    const QString joined = target.startsWith(QLatin1Char('/')) ? target : "/" + folder + target;
     return QDir::cleanPath(joined).mid(1);
 }
 
@@ -148,12 +147,18 @@ void ZipPackage::fail(const QString &reason) const { throw FileReadError(reason 
 
 qint64 ZipPackage::locate(const QString &part) const
 {
-    const QByteArray name = part.toUtf8();
-    zip_int64_t index = zip_name_locate(archive_, name.constData(), 0);
-    // Part names are case-insensitive in the package format.
-    if (index < 0)
-        index = zip_name_locate(archive_, name.constData(), ZIP_FL_NOCASE);
-    return index;
+    // Writers differ: some store the entry under the escaped part name
+    // ("sheet%201.xml"), others under the unescaped one ("sheet 1.xml").
+    QByteArrayList names{part.toUtf8()};
+    if (part.contains(QLatin1Char('%')))
+        names.append(QByteArray::fromPercentEncoding(names.first()));
+    for (const zip_flags_t flags : {zip_flags_t(0), zip_flags_t(ZIP_FL_NOCASE)})  // part names ignore case
+        for (const QByteArray &name : names) {
+            const zip_int64_t index = zip_name_locate(archive_, name.constData(), flags);
+            if (index >= 0)
+                return index;
+        }
+    return -1;
 }
 
 bool ZipPackage::has_part(const QString &part) const { return locate(part) >= 0; }

@@ -92,6 +92,42 @@ private slots:
         QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Preview), expected);
     }
 
+    // Parts are found through the relationships whatever form the targets take,
+    // under any prefix; the workbook's own date system applies.
+    void workbook_parts_through_relationships()
+    {
+        auto sheet = [](const QString &rows) {
+            return xml_part("<worksheet xmlns=\"" + SPREADSHEET_NS + "\"><sheetData>" + rows +
+                            "</sheetData></worksheet>");
+        };
+        const QString file = path("targets.xlsx");
+        write_zip(file,
+                  {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "/xl/book.xml")})},
+                   {"xl/book.xml",
+                    xml_part("<x:workbook xmlns:x=\"" + SPREADSHEET_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
+                             "\"><x:workbookPr date1904=\"1\"/><x:sheets>"
+                             "<x:sheet name=\"R&amp;D &lt;1&gt; &quot;q&quot;\" sheetId=\"1\" r:id=\"rA\"/>"
+                             "<x:sheet name=\"Two\" sheetId=\"2\" r:id=\"rB\"/>"
+                             "<x:sheet name=\"Three\" sheetId=\"3\" r:id=\"rC\"/></x:sheets></x:workbook>")},
+                   {"xl/_rels/book.xml.rels",
+                    relationships_part({relationship("rA", "worksheet", "/xl/worksheets/sheet1.xml"),
+                                        relationship("rB", "worksheet", "../xl/ws/sheet%202.xml"),
+                                        relationship("rC", "worksheet", "ws/sheet%203.xml"),
+                                        relationship("rS", "styles", "styles.xml")})},
+                   {"xl/styles.xml", xml_part("<styleSheet xmlns=\"" + SPREADSHEET_NS +
+                                              "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>"
+                                              "</styleSheet>")},
+                   {"xl/worksheets/sheet1.xml",
+                    sheet("<row><c t=\"str\"><f>\"s\"</f><v>s</v></c><c t=\"e\"><v>#N/A</v></c><c t=\"b\"><v>0</v></c>"
+                          "<c t=\"d\"><v>2024-03-15T10:00:00</v></c><c s=\"1\"><v>43904</v></c></row>")},
+                   // One writer stores the unescaped name, another keeps the escape.
+                   {"xl/ws/sheet 2.xml", sheet("<row><c><v>2</v></c></row>")},
+                   {"xl/ws/sheet%203.xml", sheet("<row><c><v>3</v></c></row>")}});
+        QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison),
+                 QString("=== Sheet: R&D <1> \"q\" ===\ns\t#N/A\tFALSE\t2024-03-15T10:00:00\t2024-03-15\n\n"
+                         "=== Sheet: Two ===\n2\n\n=== Sheet: Three ===\n3\n\n"));
+    }
+
     void workbook_without_sheets_is_empty()
     {
         const QString file = path("empty.xlsx");
