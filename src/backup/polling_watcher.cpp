@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -98,26 +100,30 @@ void PollingWatcher::report_differences(const Snapshot &before, const Snapshot &
     std::sort(added.begin(), added.end());
     std::sort(changed.begin(), changed.end());
 
-    const auto count_alike = [](const QStringList &paths, const Snapshot &snapshot, const Entry &like) {
-        return std::count_if(paths.begin(), paths.end(),
-                             [&](const QString &path) { return snapshot.value(path) == like; });
-    };
-    QStringList moved_from;
-    QStringList moved_to;
+    // One pass over each list: each kind-size-time key with how often it vanished and
+    // appeared, and the last path that it appeared at.
+    QHash<Entry, int> gone_alike;
+    QHash<Entry, QPair<int, QString>> added_alike;
+    for (const QString &path : std::as_const(gone))
+        ++gone_alike[before.value(path)];
+    for (const QString &path : std::as_const(added)) {
+        auto &alike = added_alike[after.value(path)];
+        ++alike.first;
+        alike.second = path;
+    }
+    QSet<QString> moved_from;
+    QSet<QString> moved_to;
     for (const QString &source : std::as_const(gone)) {
         const Entry entry = before.value(source);
-        if (count_alike(gone, before, entry) != 1 || count_alike(added, after, entry) != 1)
+        const auto dest = added_alike.constFind(entry);
+        if (gone_alike.value(entry) != 1 || dest == added_alike.constEnd() || dest->first != 1)
             continue;
-        const QString dest = *std::find_if(added.begin(), added.end(),
-                                           [&](const QString &path) { return after.value(path) == entry; });
         moved_from << source;
-        moved_to << dest;
-        deliver([&](WatchEventHandler &handler) { handler.on_moved({source, dest, entry.is_directory}); });
+        moved_to << dest->second;
+        deliver([&](WatchEventHandler &handler) { handler.on_moved({source, dest->second, entry.is_directory}); });
     }
-    for (const QString &path : std::as_const(moved_from))
-        gone.removeOne(path);
-    for (const QString &path : std::as_const(moved_to))
-        added.removeOne(path);
+    gone.removeIf([&moved_from](const QString &path) { return moved_from.contains(path); });
+    added.removeIf([&moved_to](const QString &path) { return moved_to.contains(path); });
 
     for (const QString &path : std::as_const(gone))
         deliver([&](WatchEventHandler &handler) { handler.on_deleted({path, {}, before.value(path).is_directory}); });

@@ -28,6 +28,10 @@ public:
         {
             return is_directory == other.is_directory && size == other.size && mtime_ms == other.mtime_ms;
         }
+        friend size_t qHash(const Entry &entry, size_t seed = 0)
+        {
+            return qHashMulti(seed, entry.is_directory, entry.size, entry.mtime_ms);
+        }
     };
     using Snapshot = QHash<QString, Entry>;  // path -> entry
 

@@ -478,6 +478,27 @@ private slots:
         QVERIFY2(!recorder.has("modified file sub/x.txt"), qPrintable(recorder.lines().join('\n')));
     }
 
+    // Renaming a large folder pairs every entry of it: the pairing must stay linear, or
+    // the watcher's thread is busy for minutes and stop waits for it.
+    void polling_pairs_a_large_rename_at_once()
+    {
+        constexpr int FILES = 50000;
+        QVERIFY(QDir().mkpath(root_ + "/big"));
+        for (int i = 0; i < FILES; ++i) {
+            QFile file(root_ + QString("/big/f%1").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        RecordingHandler recorder(root_);
+        PollingWatcher watcher(std::chrono::milliseconds(50));
+        watcher.schedule(&recorder, root_, true);
+        watcher.start();
+        rename_path(root_ + "/big", root_ + "/big2");
+        QVERIFY(QTest::qWaitFor([&] { return recorder.lines().size() > FILES; }, 30000));
+        watcher.stop();
+        watcher.join();
+        QVERIFY(recorder.has("moved dir big -> big2"));
+    }
+
     void watched_folder_gone_is_reported_data()
     {
         QTest::addColumn<bool>("deleted");
