@@ -9,8 +9,8 @@ namespace {
 
 // The first section of a format code with quoted text, escaped characters,
 // fill and padding characters, AM/PM markers and [colour]/[$-locale] blocks
-// removed, lower-cased; elapsed-time blocks like [h] become their letter.
-QString date_letters_of(const QString &code)
+// removed, lower-cased; elapsed-time blocks like [h] become their letter and set *elapsed.
+QString date_letters_of(const QString &code, bool *elapsed)
 {
     QString letters;
     for (qsizetype i = 0; i < code.size(); ++i) {
@@ -26,8 +26,10 @@ QString date_letters_of(const QString &code)
             const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
             const QString inside = code.mid(i + 1, (close < 0 ? code.size() : close) - i - 1).toLower();
             if (!inside.isEmpty() && (inside.count(inside.at(0)) == inside.size()) &&
-                QStringLiteral("hms").contains(inside.at(0)))
+                QStringLiteral("hms").contains(inside.at(0))) {
                 letters += inside.at(0);
+                *elapsed = true;
+            }
             i = close < 0 ? code.size() : close;
         } else if (code.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
             i += 4;
@@ -65,11 +67,14 @@ NumberKind number_kind(int format_id, const QString &format_code)
     if (format_code.isEmpty()) {
         if (format_id >= 14 && format_id <= 17)
             return NumberKind::Date;
-        if ((format_id >= 18 && format_id <= 21) || (format_id >= 45 && format_id <= 47))
+        if (format_id == 46)
+            return NumberKind::Elapsed;
+        if ((format_id >= 18 && format_id <= 21) || format_id == 45 || format_id == 47)
             return NumberKind::Time;
         return format_id == 22 ? NumberKind::DateTime : NumberKind::Number;
     }
-    const QString letters = date_letters_of(format_code);
+    bool elapsed = false;
+    const QString letters = date_letters_of(format_code, &elapsed);
     const bool time = letters.contains(QLatin1Char('h')) || letters.contains(QLatin1Char('s'));
     // "m" alone is a month; beside hours or seconds it is minutes.
     const bool date = letters.contains(QLatin1Char('d')) || letters.contains(QLatin1Char('y')) ||
@@ -78,6 +83,8 @@ NumberKind number_kind(int format_id, const QString &format_code)
         return NumberKind::DateTime;
     if (date)
         return NumberKind::Date;
+    if (elapsed)
+        return NumberKind::Elapsed;
     return time ? NumberKind::Time : NumberKind::Number;
 }
 
@@ -103,7 +110,8 @@ QString format_number(const QString &stored, NumberKind kind, bool date1904)
     case NumberKind::DateTime:
         return date + " " + time_of_day;
     case NumberKind::Time:
-        // Hours count on past 24, as an elapsed time.
+        return time_of_day;
+    case NumberKind::Elapsed:
         return two_digits(seconds / 3600) + ":" + two_digits(second_of_day / 60 % 60) + ":" +
                two_digits(second_of_day % 60);
     case NumberKind::Number:

@@ -3,11 +3,13 @@
 #include <QString>
 
 // How a number cell's format shows its value.
-enum class NumberKind { Number, Date, Time, DateTime };
+// Time shows the time of day; Elapsed ("[h]:mm:ss") counts hours on past 24.
+enum class NumberKind { Number, Date, Time, Elapsed, DateTime };
 
-// The kind of a number format: built-in ids 14-17 are dates, 18-21 and 45-47
-// times, 22 date and time; a format code given in the workbook (which also
-// overrides a built-in id) is classified by its date and time letters.
+// The kind of a number format: built-in ids 14-17 are dates, 18-21, 45 and 47
+// times of day, 46 an elapsed time, 22 date and time; a format code given in the
+// workbook (which also overrides a built-in id) is classified by its date and
+// time letters, a bracketed [h], [m] or [s] making it elapsed.
 NumberKind number_kind(int format_id, const QString &format_code);
 
 // A stored number as the table shows it: dates and times in ISO form

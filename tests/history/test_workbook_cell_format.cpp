@@ -23,7 +23,9 @@ private slots:
         QTest::newRow("built-in percent") << 10 << QString() << NumberKind::Number;
         QTest::newRow("custom iso date") << 165 << "yyyy\\-mm\\-dd" << NumberKind::Date;
         QTest::newRow("custom month name") << 166 << "mmmm" << NumberKind::Date;
-        QTest::newRow("custom minutes") << 167 << "[h]:mm" << NumberKind::Time;
+        QTest::newRow("custom elapsed") << 167 << "[h]:mm" << NumberKind::Elapsed;
+        QTest::newRow("built-in [h]:mm:ss") << 46 << QString() << NumberKind::Elapsed;
+        QTest::newRow("custom time of day") << 169 << "hh:mm" << NumberKind::Time;
         QTest::newRow("custom with locale") << 168 << "[$-409]d/m/yyyy h:mm AM/PM;@" << NumberKind::DateTime;
         QTest::newRow("quoted letters are text") << 169 << "0.00 \"days\"" << NumberKind::Number;
         QTest::newRow("colour block") << 170 << "[Red]#,##0" << NumberKind::Number;
@@ -60,7 +62,8 @@ private slots:
         QTest::newRow("1904 system") << "0" << NumberKind::Date << true << "1904-01-01";
         QTest::newRow("1904 system later") << "43904" << NumberKind::Date << true << "2024-03-15";
         QTest::newRow("time rounds to the second") << "0.54166666666666663" << NumberKind::Time << false << "13:00:00";
-        QTest::newRow("elapsed hours") << "1.5" << NumberKind::Time << false << "36:00:00";
+        QTest::newRow("elapsed hours") << "1.5" << NumberKind::Elapsed << false << "36:00:00";
+        QTest::newRow("time of day of a date-time value") << "45366.75" << NumberKind::Time << false << "18:00:00";
         QTest::newRow("date and time") << "45366.9999" << NumberKind::DateTime << false << "2024-03-15 23:59:51";
         QTest::newRow("negative date is a number") << "-1" << NumberKind::Date << false << "-1";
         QTest::newRow("beyond 9999 is a number") << "2958466" << NumberKind::Date << false << "2958466";
