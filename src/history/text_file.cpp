@@ -62,7 +62,9 @@ QString read_utf8_text_file(const QString &path)
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw InvalidUtf8Error("Not valid UTF-8 text: " + path);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.contains(QLatin1Char('\r'))) {  // most files have none; skip two full passes
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     return text;
 }
