@@ -7,6 +7,7 @@
 #include "settings_store_fixture.h"
 #include "styles.h"
 #include "test_environment.h"
+#include "window_test_helpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,18 +39,6 @@ class TestMainWindow : public QObject {
     QString folders_lines(const QString &source, const QString &backup, const QString &extra = {})
     {
         return "source_folder=" + source + "\nbackup_folder=" + backup + "\n" + extra;
-    }
-
-    static void verify_look(MainWindow &window, bool running, const QString &start_sheet)
-    {
-        QCOMPARE(window.monitor_status->text(), QString(running ? "Monitor: running" : "Monitor: stopped"));
-        QCOMPARE(window.monitor_status->styleSheet(), running ? RUNNING_LABEL_STYLE : STOPPED_LABEL_STYLE);
-        QCOMPARE(window.start_monitor_btn->text(),
-                 QString::fromUtf8(running ? "🔍 Monitoring..." : "▶️ Start Monitor"));
-        QCOMPARE(window.start_monitor_btn->styleSheet(), start_sheet);
-        QVERIFY(window.start_monitor_btn->isEnabled());
-        QCOMPARE(window.stop_monitor_btn->isEnabled(), running);
-        QCOMPARE(window.source_folder_input->isEnabled(), !running);
     }
 
 private slots:

@@ -3,8 +3,13 @@
 // Small readers shared by the main window's tests.
 
 #include "dialog_script.h"
+#include "main_window.h"
+#include "styles.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStringList>
 #include <QtTest>
 
@@ -24,4 +29,17 @@ inline void verify_only_box(MessageKind kind, const QString &title, const QStrin
     QCOMPARE(boxes.first().kind, kind);
     QCOMPARE(boxes.first().title, title);
     QCOMPARE(boxes.first().text, text);
+}
+
+// The Monitor page and the state label show one look, running or stopped, with
+// start_sheet on the start button.
+inline void verify_look(MainWindow &window, bool running, const QString &start_sheet)
+{
+    QCOMPARE(window.monitor_status->text(), QString(running ? "Monitor: running" : "Monitor: stopped"));
+    QCOMPARE(window.monitor_status->styleSheet(), running ? RUNNING_LABEL_STYLE : STOPPED_LABEL_STYLE);
+    QCOMPARE(window.start_monitor_btn->text(), QString::fromUtf8(running ? "🔍 Monitoring..." : "▶️ Start Monitor"));
+    QCOMPARE(window.start_monitor_btn->styleSheet(), start_sheet);
+    QVERIFY(window.start_monitor_btn->isEnabled());
+    QCOMPARE(window.stop_monitor_btn->isEnabled(), running);
+    QCOMPARE(window.source_folder_input->isEnabled(), !running);
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+// Helpers for the tests of a main window that runs its monitor and its worker.
+
+#include "backup_worker.h"
+#include "settings_store_fixture.h"
+#include "test_environment.h"
+
+#include <QFile>
+#include <QTextEdit>
+
+// A store with both folders and, after them, any further lines.
+inline void write_folders_store(const QString &source, const QString &backup, const QString &extra = {})
+{
+    write_store("source_folder=" + source + "\nbackup_folder=" + backup + "\n" + extra);
+}
+
+inline void write_file(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write a fixture file");
+    file.write(content);
+}
+
+inline QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QStringList status_lines(const QTextEdit *log) { return log->toPlainText().split('\n', Qt::SkipEmptyParts); }
+
+// The fake notify-send's calls so far, each as its argument list.
+inline QList<QStringList> notify_calls()
+{
+    QList<QStringList> calls;
+    const QString text = QString::fromUtf8(read_file(TestEnvironment::current().notify_log()));
+    for (const QString &line : text.split('\n', Qt::SkipEmptyParts))
+        calls << line.split(QChar(0x1F));
+    return calls;
+}
+
+inline void clear_notify_log() { QFile::remove(TestEnvironment::current().notify_log()); }
+
+// A worker whose thread runs but never takes a request, so a test can see the flags
+// the window set.
+class IdleWorker : public BackupWorker {
+public:
+    using BackupWorker::BackupWorker;
+
+protected:
+    void run() override
+    {
+        while (running)
+            msleep(10);
+    }
+};
