@@ -121,6 +121,12 @@ private:
     std::atomic<bool> overlapped_{false};
 };
 
+// Lets a held handler go when a test returns early; the watcher's stop would wait for it.
+struct ReleaseOnExit {
+    std::atomic<bool> &release;
+    ~ReleaseOnExit() { release = true; }
+};
+
 // One file-system scenario: what exists before the watch, what is done while it runs,
 // the lines that must come and those that must not.
 struct Scenario {
@@ -402,6 +408,7 @@ private slots:
         RecordingHandler recorder(root_);
         std::atomic<bool> release{false};
         const std::unique_ptr<RecursiveWatcher> watcher = start_held(recorder, release);
+        const ReleaseOnExit release_on_exit{release};
         QVERIFY(watcher);
         int max_events = 16384;
         QFile limit("/proc/sys/fs/inotify/max_queued_events");
@@ -429,6 +436,7 @@ private slots:
         RecordingHandler recorder(root_);
         std::atomic<bool> release{false};
         const std::unique_ptr<RecursiveWatcher> watcher = start_held(recorder, release);
+        const ReleaseOnExit release_on_exit{release};
         QVERIFY(watcher);
         change_times(2047);
         rename_path(root_ + "/c.txt", root_ + "/d.txt");
@@ -460,6 +468,7 @@ private slots:
         RecordingHandler recorder(root_);
         std::atomic<bool> release{false};
         const std::unique_ptr<RecursiveWatcher> watcher = start_held(recorder, release);
+        const ReleaseOnExit release_on_exit{release};
         QVERIFY(watcher);
         rename_path(root_ + "/sub", outside_ + "/sub");
         write_file(outside_ + "/sub/x.txt", " outside");
