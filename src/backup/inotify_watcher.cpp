@@ -173,6 +173,8 @@ void InotifyWatcher::handle_event(uint32_t mask, int wd, uint32_t cookie, const 
         return;
     const std::string path = join_native(found->second, name);
     const bool is_directory = mask & IN_ISDIR;
+    if (mask & (IN_CREATE | IN_MOVED_TO))
+        settle_moves_from(path);
     if (mask & IN_CREATE)
         arrived(path, is_directory);
     else if (mask & (IN_MODIFY | IN_ATTRIB))
@@ -219,10 +221,30 @@ void InotifyWatcher::flush_pending_moves(bool all)
     while (!pending_moves_.empty() && (all || now - pending_moves_.front().since >= MOVE_PAIRING_WAIT)) {
         const PendingMove move = std::move(pending_moves_.front());
         pending_moves_.erase(pending_moves_.begin());
-        // Left the tree: its watches would go on reporting stale in-tree paths.
-        unwatch(move.watches);
-        deliver_event(&WatchEventHandler::on_deleted, move.path, move.is_directory);
+        moved_out(move);
     }
+}
+
+// A rename's two halves come with no event of that folder between them, so a name taken
+// again was moved out; its deletion must come before what took its place.
+void InotifyWatcher::settle_moves_from(const std::string &path)
+{
+    for (auto move = pending_moves_.begin(); move != pending_moves_.end();) {
+        if (move->path == path) {
+            const PendingMove left = std::move(*move);
+            move = pending_moves_.erase(move);
+            moved_out(left);
+        } else {
+            ++move;
+        }
+    }
+}
+
+void InotifyWatcher::moved_out(const PendingMove &move)
+{
+    // Left the tree: its watches would go on reporting stale in-tree paths.
+    unwatch(move.watches);
+    deliver_event(&WatchEventHandler::on_deleted, move.path, move.is_directory);
 }
 
 int InotifyWatcher::pending_wait_ms() const

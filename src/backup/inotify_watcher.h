@@ -51,6 +51,8 @@ private:
     void arrived(const std::string &path, bool is_directory);
     void handle_moved_to(const std::string &path, uint32_t cookie, bool is_directory);
     void flush_pending_moves(bool all);
+    void settle_moves_from(const std::string &path);
+    void moved_out(const PendingMove &move);
     int pending_wait_ms() const;
     void recover_from_overflow();
     void report_root_gone();

@@ -121,10 +121,15 @@ private:
     std::atomic<bool> overlapped_{false};
 };
 
-// Lets a held handler go when a test returns early; the watcher's stop would wait for it.
-struct ReleaseOnExit {
-    std::atomic<bool> &release;
-    ~ReleaseOnExit() { release = true; }
+// An inotify watch whose first handler call can be held, so that events queue up.
+struct HeldWatch {
+    explicit HeldWatch(const QString &root) : recorder(root) {}
+    // Lets a held call go when a test returns early; the watcher's stop would wait for it.
+    ~HeldWatch() { release = true; }
+
+    RecordingHandler recorder;
+    std::atomic<bool> release{false};
+    std::unique_ptr<RecursiveWatcher> watcher;
 };
 
 // One file-system scenario: what exists before the watch, what is done while it runs,
@@ -155,29 +160,25 @@ class TestRecursiveWatcher : public QObject {
         QTest::addRow("polling: %s", name) << int(Polling) << polling;
     }
 
-    // An inotify watch whose first handler call (for the file "first", made here, one
-    // IN_CREATE) holds the delivering thread until release is set, so events queue up.
-    std::unique_ptr<RecursiveWatcher> start_held(RecordingHandler &recorder, std::atomic<bool> &release)
+    // Starts the watch with its first handler call (for the file "first", made here, one
+    // IN_CREATE) holding the delivering thread until release is set; false when no call came.
+    bool start_held(HeldWatch &held)
     {
         write_file(root_ + "/a.txt", "a");
         write_file(root_ + "/b.txt", "b");
-        auto held = std::make_shared<std::atomic<bool>>(false);
-        recorder.on_next_call = [held, &release] {
-            *held = true;
+        auto holding = std::make_shared<std::atomic<bool>>(false);
+        held.recorder.on_next_call = [holding, &release = held.release] {
+            *holding = true;
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         };
-        std::unique_ptr<RecursiveWatcher> watcher = make_watcher(Inotify);
-        watcher->schedule(&recorder, root_, true);
-        watcher->start();
+        held.watcher = make_watcher(Inotify);
+        held.watcher->schedule(&held.recorder, root_, true);
+        held.watcher->start();
         QFile first(root_ + "/first");
         first.open(QIODevice::WriteOnly);
         first.close();
-        if (!QTest::qWaitFor([&] { return bool(*held); }, 10000)) {
-            release = true;
-            return nullptr;
-        }
-        return watcher;
+        return QTest::qWaitFor([&] { return bool(*holding); }, 10000);
     }
 
     // Time changes alternating between a.txt and b.txt, so the kernel merges none.
@@ -405,23 +406,20 @@ private slots:
     // (a new sub-folder is still watched) and a report that changes were lost.
     void queue_overflow_rewatches_and_reports()
     {
-        RecordingHandler recorder(root_);
-        std::atomic<bool> release{false};
-        const std::unique_ptr<RecursiveWatcher> watcher = start_held(recorder, release);
-        const ReleaseOnExit release_on_exit{release};
-        QVERIFY(watcher);
+        HeldWatch held(root_);
+        QVERIFY(start_held(held));
         int max_events = 16384;
         QFile limit("/proc/sys/fs/inotify/max_queued_events");
         if (limit.open(QIODevice::ReadOnly))
             max_events = limit.readAll().trimmed().toInt();
         change_times(max_events + 1);
         QVERIFY(QDir().mkpath(root_ + "/made_during_overflow"));
-        release = true;
-        QVERIFY(recorder.wait_for("events lost"));
+        held.release = true;
+        QVERIFY(held.recorder.wait_for("events lost"));
         write_file(root_ + "/made_during_overflow/later.txt", "x");
-        QVERIFY(recorder.wait_for("created file made_during_overflow/later.txt"));
-        watcher->stop();
-        watcher->join();
+        QVERIFY(held.recorder.wait_for("created file made_during_overflow/later.txt"));
+        held.watcher->stop();
+        held.watcher->join();
         QFile log(logger().file_path());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("WARNING - The file-system event queue overflowed"));
@@ -433,19 +431,47 @@ private slots:
     void rename_split_over_two_reads_is_one_move()
     {
         write_file(root_ + "/c.txt", "c");
-        RecordingHandler recorder(root_);
-        std::atomic<bool> release{false};
-        const std::unique_ptr<RecursiveWatcher> watcher = start_held(recorder, release);
-        const ReleaseOnExit release_on_exit{release};
-        QVERIFY(watcher);
+        HeldWatch held(root_);
+        QVERIFY(start_held(held));
         change_times(2047);
         rename_path(root_ + "/c.txt", root_ + "/d.txt");
-        release = true;
-        QVERIFY(recorder.wait_for("moved file c.txt -> d.txt"));
-        watcher->stop();
-        watcher->join();
-        QVERIFY(!recorder.has("deleted file c.txt"));
-        QVERIFY(!recorder.has("created file d.txt"));
+        held.release = true;
+        QVERIFY(held.recorder.wait_for("moved file c.txt -> d.txt"));
+        held.watcher->stop();
+        held.watcher->join();
+        QVERIFY(!held.recorder.has("deleted file c.txt"));
+        QVERIFY(!held.recorder.has("created file d.txt"));
+    }
+
+    // A name moved out and taken again at once: the deletion comes first, so the last word
+    // on the path is that it exists.
+    void name_taken_again_after_a_move_out_data()
+    {
+        QTest::addColumn<bool>("by_rename");
+        QTest::addColumn<QString>("arrival");
+        QTest::newRow("written anew") << false << "created file doc.txt";
+        QTest::newRow("renamed onto") << true << "moved file doc.txt.tmp -> doc.txt";
+    }
+    void name_taken_again_after_a_move_out()
+    {
+        QFETCH(bool, by_rename);
+        QFETCH(QString, arrival);
+        write_file(root_ + "/doc.txt", "old");
+        write_file(root_ + "/doc.txt.tmp", "new");
+        HeldWatch held(root_);
+        QVERIFY(start_held(held));
+        rename_path(root_ + "/doc.txt", outside_ + "/doc.txt");
+        if (by_rename)
+            rename_path(root_ + "/doc.txt.tmp", root_ + "/doc.txt");
+        else
+            write_file(root_ + "/doc.txt", "new");
+        held.release = true;
+        QVERIFY(held.recorder.wait_for(arrival));
+        QVERIFY(held.recorder.wait_for("deleted file doc.txt"));
+        held.watcher->stop();
+        held.watcher->join();
+        const QStringList lines = held.recorder.lines();
+        QVERIFY2(lines.indexOf("deleted file doc.txt") < lines.indexOf(arrival), qPrintable(lines.join('\n')));
     }
 
     // A folder that leaves the tree loses its watches only once the pairing wait is over;
@@ -465,11 +491,8 @@ private slots:
         QFETCH(QString, watched);
         write_file(root_ + "/sub/x.txt", "x");
         QVERIFY(QDir().mkpath(root_ + "/other"));
-        RecordingHandler recorder(root_);
-        std::atomic<bool> release{false};
-        const std::unique_ptr<RecursiveWatcher> watcher = start_held(recorder, release);
-        const ReleaseOnExit release_on_exit{release};
-        QVERIFY(watcher);
+        HeldWatch held(root_);
+        QVERIFY(start_held(held));
         rename_path(root_ + "/sub", outside_ + "/sub");
         write_file(outside_ + "/sub/x.txt", " outside");
         if (replacement == "mkdir")
@@ -478,13 +501,13 @@ private slots:
             rename_path(root_ + "/other", root_ + "/sub");
         else
             rename_path(outside_ + "/sub", root_ + "/back");
-        release = true;
-        QVERIFY(recorder.wait_for("deleted dir sub"));
+        held.release = true;
+        QVERIFY(held.recorder.wait_for("deleted dir sub"));
         write_file(root_ + "/" + watched + "/y.txt", "y");
-        QVERIFY2(recorder.wait_for("created file " + watched + "/y.txt"), qPrintable(recorder.lines().join('\n')));
-        watcher->stop();
-        watcher->join();
-        QVERIFY2(!recorder.has("modified file sub/x.txt"), qPrintable(recorder.lines().join('\n')));
+        QVERIFY2(held.recorder.wait_for("created file " + watched + "/y.txt"), qPrintable(held.recorder.lines().join('\n')));
+        held.watcher->stop();
+        held.watcher->join();
+        QVERIFY2(!held.recorder.has("modified file sub/x.txt"), qPrintable(held.recorder.lines().join('\n')));
     }
 
     // Renaming a large folder pairs every entry of it: the pairing must stay linear, or
