@@ -81,9 +81,8 @@ void MainWindow::handle_file_change(const QString &file_path, const QString &cha
         if (wants_backup && !config->value(QStringLiteral("source_folder")).toString().isEmpty()
             && !config->value(QStringLiteral("backup_folder")).toString().isEmpty() && backup_worker
             && backup_worker->isRunning()) {
-            // An incremental run: a worker started with a full backup due has nothing
-            // recorded, so it still copies every file.
-            backup_worker->need_full_backup = false;
+            // A full backup still due (Backup Now not yet taken up) stays due: a change
+            // must not shrink it to the changed files.
             backup_worker->request_backup();
         }
     } catch (...) {

@@ -1,0 +1,123 @@
+// The program's main road with the real watcher and worker: a change in the source
+// tree reaches a timestamp folder and the window's lists, Backup Now copies every
+// eligible file, and closing stops both threads.
+#include "backup_rules.h"
+#include "backup_window_fixture.h"
+#include "backup_worker.h"
+#include "folder_monitor.h"
+#include "main_window.h"
+#include "styles.h"
+#include "test_environment.h"
+#include "timestamp_folders.h"
+#include "window_test_helpers.h"
+
+#include <QDir>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+// The timestamp folders under backup that hold relative_path.
+QStringList folders_holding(const QString &backup, const QString &relative_path)
+{
+    QStringList found;
+    for (const QString &folder : list_timestamp_folders(backup))
+        if (QFileInfo::exists(folder + "/" + relative_path))
+            found << folder;
+    return found;
+}
+
+bool any_row_contains(const QListWidget *list, const QString &text)
+{
+    return !list_rows(list).filter(text).isEmpty();
+}
+
+}  // namespace
+
+class TestMonitorBackupEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { DialogScript::current().clear(); }
+
+    void change_reaches_a_timestamp_folder_and_backup_now_copies_all()
+    {
+        const QString source = TestEnvironment::current().make_folder("road_source");
+        const QString backup = TestEnvironment::current().make_folder("road_backup");
+        QDir().mkpath(source + "/sub");
+        write_file(source + "/a.txt", "first");
+        write_file(source + "/sub/b.txt", "b");
+        // The same folder as last time: only later changes are copied.
+        write_folders_store(source, backup, "last_monitored_folder=" + source + "\n");
+        MainWindow window;
+        window.show();
+        QVERIFY(window.monitor && window.monitor->isRunning());
+        QVERIFY(window.backup_worker && window.backup_worker->isRunning());
+        verify_look(window, true, GRADIENT_RUNNING_BUTTON_STYLE);
+        QTRY_VERIFY(window.status_bar->toPlainText().contains("Starting monitor for " + source));
+
+        // Neither is ever copied: a temporary name, and a sparse file one byte over the limit.
+        write_file(source + "/~lock.txt", "lock");
+        QFile big(source + "/big.bin");
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(MAX_FILE_SIZE + 1));
+        big.close();
+
+        // The watcher is ready a moment after its start line: write until the change is seen.
+        const QString changed = source + "/a.txt";
+        QByteArray content;
+        for (int attempt = 1; attempt <= 10; ++attempt) {
+            content = "version " + QByteArray::number(attempt);
+            write_file(changed, content);
+            if (QTest::qWaitFor([&] { return any_row_contains(window.file_list, "] Modified: " + changed); }, 2000))
+                break;
+        }
+        QVERIFY(any_row_contains(window.file_list, "] Modified: " + changed));
+        QVERIFY(window.status_bar->toPlainText().contains("Detected modified : " + changed));
+
+        const auto copy_is_current = [&] {
+            for (const QString &folder : folders_holding(backup, "a.txt"))
+                if (read_file(folder + "/a.txt") == content)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(copy_is_current(), 30000);
+        QTRY_VERIFY(any_row_contains(window.file_list, "] Backed up: " + changed));
+        QTRY_VERIFY(window.status_bar->toPlainText().contains("Backup completed successfully: " + backup + "/"));
+        const auto change_notified = [] {
+            for (const QStringList &call : notify_calls())
+                if (call.size() == 3 && call.at(0) == "--" && call.at(2) == "Detected Modified: a.txt")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(change_notified());
+        // Changed files only; never the temporary name or the large file.
+        QVERIFY(folders_holding(backup, "sub/b.txt").isEmpty());
+        QVERIFY(folders_holding(backup, "~lock.txt").isEmpty());
+        QVERIFY(folders_holding(backup, "big.bin").isEmpty());
+        QVERIFY(!any_row_contains(window.file_list, "~lock.txt"));
+
+        // Backup Now: one run with every eligible file.
+        window.manual_backup();
+        QTRY_VERIFY_WITH_TIMEOUT(!folders_holding(backup, "sub/b.txt").isEmpty(), 30000);
+        const QString full = folders_holding(backup, "sub/b.txt").first();
+        QTRY_VERIFY(read_file(full + "/a.txt") == content);
+        QVERIFY(!QFileInfo::exists(full + "/~lock.txt"));
+        QVERIFY(!QFileInfo::exists(full + "/big.bin"));
+
+        window.stop_monitor();
+        verify_look(window, false, get_button_style("primary"));
+        QVERIFY(window.backup_worker->isRunning());
+        QTRY_VERIFY(window.monitor->isFinished());
+
+        // Closing waits for the worker and ends the event loop with 0.
+        QTimer::singleShot(0, &window, &QWidget::close);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(window.backup_worker->isFinished());
+        QVERIFY(status_lines(window.status_bar).contains("Stopped monitoring " + source));
+        QVERIFY(DialogScript::current().boxes().isEmpty());
+    }
+};
+
+WC_TEST_MAIN(TestMonitorBackupEndToEnd)
+#include "test_monitor_backup_end_to_end.moc"

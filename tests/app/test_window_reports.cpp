@@ -1,0 +1,291 @@
+// What the window shows of the worker's and the monitor's reports: the progress
+// bar, the status log, the Recent Changes lines, desktop notifications and the
+// backup request a change makes.
+#include "backup_window_fixture.h"
+#include "backup_worker.h"
+#include "main_window.h"
+#include "settings_map.h"
+#include "test_environment.h"
+#include "translations.h"
+#include "window_test_helpers.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTextEdit>
+
+namespace {
+
+const QRegularExpression LINE(R"(^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\] (.*)$)");
+
+// text with each "{}" filled in turn.
+QString filled(QString text, const QStringList &values)
+{
+    qsizetype from = 0;
+    for (const QString &value : values) {
+        from = text.indexOf("{}", from);
+        text.replace(from, 2, value);
+        from += value.size();
+    }
+    return text;
+}
+
+// The text between the first and the second ": ", which a version request reads as the path.
+QString requested_path(const QString &line) { return line.section(QStringLiteral(": "), 1, 1); }
+
+// A notification nobody should have raised would come before this one.
+void verify_no_notification(MainWindow &window)
+{
+    window.show_notification("marker", "marker");
+    QTRY_VERIFY(!notify_calls().isEmpty());
+    QCOMPARE(notify_calls(), (QList<QStringList>{{"--", "marker", "marker"}}));
+}
+
+}  // namespace
+
+class TestWindowReports : public QObject {
+    Q_OBJECT
+
+    QString source;
+    QString backup;
+
+    // Both folders set, automatic start off, and a worker that keeps the flags it is given.
+    void give_idle_worker(MainWindow &window)
+    {
+        window.backup_worker = std::make_unique<IdleWorker>(window.config);
+        window.backup_worker->start();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        source = TestEnvironment::current().make_folder("reports_source");
+        backup = TestEnvironment::current().make_folder("reports_backup");
+        write_file(source + "/a.txt", "a");
+    }
+
+    void init()
+    {
+        DialogScript::current().clear();
+        Language.set("EN");
+        clear_notify_log();
+        write_folders_store(source, backup, "auto_start_monitor=false\n");
+    }
+
+    void progress_bar_shows_for_a_run_and_hides_after_it()
+    {
+        MainWindow window;
+        window.update_progress(0);
+        window.update_progress(100);  // a run of one file: never shown
+        QVERIFY(window.progress_bar->isHidden());
+        QCOMPARE(window.progress_bar->value(), 100);
+
+        window.update_progress(0);
+        QVERIFY(window.progress_bar->isHidden());
+        window.update_progress(50);
+        QVERIFY(!window.progress_bar->isHidden());
+        QCOMPARE(window.progress_bar->value(), 50);
+        window.update_progress(100);
+        QVERIFY(!window.progress_bar->isHidden());  // hidden only after a while
+        QCOMPARE(window.progress_bar->value(), 100);
+        QTRY_VERIFY_WITH_TIMEOUT(window.progress_bar->isHidden(), 10000);
+    }
+
+    void status_lines_are_plain_and_followed()
+    {
+        MainWindow window;
+        window.update_status("Performing full backup to /b/20250723_141502");
+        window.update_status("Backed up: /src/<b>x</b>.txt");
+        QCOMPARE(status_lines(window.status_bar),
+                 (QStringList{"Performing full backup to /b/20250723_141502", "Backed up: /src/<b>x</b>.txt"}));
+        QVERIFY(window.status_bar->textCursor().atEnd());
+        window.on_backup_worker_finished();
+        QCOMPARE(status_lines(window.status_bar).last(), QString("Backup worker stopped"));
+    }
+
+    void recent_changes_lines_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("change_type");  // empty: a copy's line
+        QTest::addColumn<QString>("entry");
+        const QString path = "/src/dir with space/r&d <1>.txt";
+        QTest::newRow("modified") << "EN" << "modified" << "Modified: " + path;
+        QTest::newRow("created") << "EN" << "created" << "Created: " + path;
+        QTest::newRow("deleted") << "EN" << "deleted" << "Deleted: " + path;
+        QTest::newRow("modified in German") << "DE" << "modified" << "Modified: " + path;
+        QTest::newRow("copied") << "EN" << QString() << "Backed up: " + path;
+        QTest::newRow("copied in German") << "DE" << QString() << filled(MultiLanguage::text("DE", "backed_up"), {path});
+    }
+
+    void recent_changes_lines()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, change_type);
+        QFETCH(QString, entry);
+        const QString path = "/src/dir with space/r&d <1>.txt";
+        MainWindow window;  // reads the language file, which holds none
+        Language.set(language);
+        window.config->set_value("notify_on_change", false);
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+        if (change_type.isEmpty())
+            window.handle_backed_up(path, "/backup/20250723_141502/r&d <1>.txt");
+        else
+            window.handle_file_change(path, change_type);
+        const QDateTime after = QDateTime::currentDateTime();
+
+        QCOMPARE(window.file_list->count(), 1);
+        const QString line = window.file_list->item(0)->text();
+        const QRegularExpressionMatch match = LINE.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        const QDateTime time = QDateTime::fromString(match.captured(1), "yyyy-MM-dd HH:mm:ss");
+        QVERIFY2(time >= before && time <= after, qPrintable(line));
+        QCOMPARE(match.captured(2), entry);
+        QCOMPARE(requested_path(line), path);
+    }
+
+    void lines_are_only_added()
+    {
+        MainWindow window;
+        window.config->set_value("notify_on_change", false);
+        window.handle_file_change("/src/a.txt", "modified");
+        window.handle_backed_up("/src/a.txt", "/b/1/a.txt");
+        window.handle_file_change("/src/a.txt", "modified");
+        const QStringList rows = list_rows(window.file_list);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows.at(0).endsWith("] Modified: /src/a.txt"));
+        QVERIFY(rows.at(1).endsWith("] Backed up: /src/a.txt"));
+        QVERIFY(rows.at(2).endsWith("] Modified: /src/a.txt"));
+    }
+
+    void change_notification_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("change_type");
+        QTest::addColumn<bool>("notify");
+        QTest::newRow("modified") << "EN" << "modified" << true;
+        QTest::newRow("deleted") << "EN" << "deleted" << true;
+        QTest::newRow("modified in German") << "DE" << "modified" << true;
+        QTest::newRow("notify_on_change off") << "EN" << "modified" << false;
+    }
+
+    void change_notification()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, change_type);
+        QFETCH(bool, notify);
+        MainWindow window;  // reads the language file, which holds none
+        Language.set(language);
+        window.config->set_value("notify_on_change", notify);
+        window.handle_file_change("/src/sub/report.txt", change_type);
+        if (!notify) {
+            verify_no_notification(window);
+            return;
+        }
+        const QString time = LINE.match(window.file_list->item(0)->text()).captured(1);
+        const QString word = MultiLanguage::text(language, "file_change_" + change_type);
+        const QStringList expected{"--", filled(MultiLanguage::text(language, "file_changed_notification"), {time}),
+                                   filled(MultiLanguage::text(language, "detected_change_message"), {word, "report.txt"})};
+        QTRY_VERIFY(!notify_calls().isEmpty());
+        QCOMPARE(notify_calls(), QList<QStringList>{expected});
+    }
+
+    void notification_texts_are_data()
+    {
+        MainWindow window;
+        const QString title = "--help \"q\" $HOME `touch /tmp/wc_tick`; touch /tmp/wc_semi";
+        window.show_notification(title, "a<b>&c.txt");
+        QTRY_VERIFY(!notify_calls().isEmpty());
+        // The service reads the body as markup, so it goes escaped to show as it is.
+        QCOMPARE(notify_calls(), (QList<QStringList>{{"--", title, "a&lt;b&gt;&amp;c.txt"}}));
+        QVERIFY(!QFile::exists("/tmp/wc_tick"));
+        QVERIFY(!QFile::exists("/tmp/wc_semi"));
+    }
+
+    void change_requests_backup_data()
+    {
+        QTest::addColumn<QString>("change_type");
+        QTest::addColumn<bool>("backup_folder");
+        QTest::addColumn<bool>("worker_running");
+        QTest::addColumn<bool>("requested");
+        QTest::newRow("modified") << "modified" << true << true << true;
+        QTest::newRow("created") << "created" << true << true << true;
+        QTest::newRow("deleted") << "deleted" << true << true << false;
+        QTest::newRow("no backup folder") << "modified" << false << true << false;
+        QTest::newRow("worker stopped") << "modified" << true << false << false;
+    }
+
+    void change_requests_backup()
+    {
+        QFETCH(QString, change_type);
+        QFETCH(bool, backup_folder);
+        QFETCH(bool, worker_running);
+        QFETCH(bool, requested);
+        MainWindow window;
+        window.config->set_value("notify_on_change", false);
+        give_idle_worker(window);
+        if (!worker_running)
+            window.backup_worker->stop();
+        if (!backup_folder)
+            window.config->set_value("backup_folder", QString());
+        // A Backup Now not yet taken up: the change must not shrink it to the changed files.
+        window.backup_worker->need_full_backup = true;
+        window.handle_file_change(source + "/a.txt", change_type);
+        QCOMPARE(window.backup_worker->force_backup.load(), requested);
+        QVERIFY(window.backup_worker->need_full_backup);
+    }
+
+    void missing_notify_send_costs_no_backup_request()
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", TestEnvironment::current().make_folder("empty_path").toUtf8());
+        MainWindow window;
+        give_idle_worker(window);
+        window.handle_file_change(source + "/a.txt", "modified");
+        qputenv("PATH", path);
+        QVERIFY(window.backup_worker->force_backup);
+        QCOMPARE(window.file_list->count(), 1);
+        QVERIFY(DialogScript::current().boxes().isEmpty());
+        QVERIFY(window.status_bar->toPlainText().isEmpty());
+    }
+
+    void backup_notification_follows_notify_on_backup_data()
+    {
+        QTest::addColumn<bool>("notify");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void backup_notification_follows_notify_on_backup()
+    {
+        QFETCH(bool, notify);
+        const QString earlier = TestEnvironment::current().make_folder("notify_backup");
+        QDir().mkpath(earlier + "/20250723_141502");  // earlier runs: this one notifies
+        write_folders_store(source, earlier, "last_monitored_folder=" + source + "\nnotify_on_change=false\n");
+        MainWindow window;
+        QVERIFY(window.backup_worker && window.backup_worker->isRunning());
+        // Saved from the Settings page, as the user would; the running worker gets the change.
+        window.notify_backup_check->setChecked(notify);
+        DialogScript::current().expect_message();
+        window.save_settings_clicked();
+
+        window.manual_backup();
+        const auto result_line = [&window] {
+            const QStringList lines = status_lines(window.status_bar).filter("Backup completed successfully: ");
+            return lines.isEmpty() ? QString() : lines.first();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!result_line().isEmpty(), 20000);
+        if (notify) {
+            QTRY_VERIFY(!notify_calls().isEmpty());
+            QCOMPARE(notify_calls(), (QList<QStringList>{{"--", "Backup Complete.", result_line()}}));
+        } else {
+            window.backup_worker->stop();
+            QCoreApplication::sendPostedEvents();  // every report of the run has arrived
+            verify_no_notification(window);
+        }
+    }
+};
+
+WC_TEST_MAIN(TestWindowReports)
+#include "test_window_reports.moc"
