@@ -33,6 +33,16 @@ bool same_folder(const QString &a, const QString &b)
     return !canonical_a.isEmpty() && canonical_a == QFileInfo(b).canonicalFilePath();
 }
 
+// Whether folder is the source folder or one of its parents, links resolved: a user
+// working in a folder kept inside an old timestamp folder must never lose it.
+bool holds_source(const QString &folder, const QString &source)
+{
+    const QString canonical_source = source.isEmpty() ? QString() : QFileInfo(source).canonicalFilePath();
+    const QString canonical_folder = QFileInfo(folder).canonicalFilePath();
+    return !canonical_source.isEmpty() && !canonical_folder.isEmpty()
+           && (canonical_source == canonical_folder || canonical_source.startsWith(canonical_folder + u'/'));
+}
+
 }  // namespace
 
 QString ScanEntry::path() const { return join_path(folder, name); }
@@ -246,6 +256,7 @@ void BackupWorker::cleanup_old_backups()
         const QString backup = backup_folder_setting();
         if (backup.isEmpty() || !QFileInfo::exists(backup))
             return;
+        const QString source = config()->value(QStringLiteral("source_folder")).toString();
         QStringList folders = list_timestamp_folders(backup);
         // The calling run's folder is always kept, and counts among the kept ones,
         // even when a clock set back makes it look like the oldest.
@@ -259,12 +270,18 @@ void BackupWorker::cleanup_old_backups()
         }
         for (qsizetype i = 0; i < folders.size() - keep; ++i) {
             const QString &path = folders.at(i);
+            const auto report_failure = [&path](const QString &reason) {
+                logger().error(QStringLiteral("Failed to remove old backup ") + path + QStringLiteral(": ") + reason);
+            };
+            if (holds_source(path, source)) {
+                report_failure(QStringLiteral("it holds the source folder ") + source);
+                continue;
+            }
             try {
                 remove_tree(path);
                 logger().info(QStringLiteral("Removed old backup: ") + path);
             } catch (const std::exception &error) {
-                logger().error(QStringLiteral("Failed to remove old backup ") + path + QStringLiteral(": ")
-                               + QString::fromUtf8(error.what()));
+                report_failure(QString::fromUtf8(error.what()));
             }
         }
     } catch (const std::exception &error) {

@@ -100,6 +100,42 @@ private slots:
         QCOMPARE(kept.at(1), backup + "/" + name_at(1));
     }
 
+    void never_removes_a_folder_holding_the_source_folder_data()
+    {
+        QTest::addColumn<QString>("source_below_oldest");
+        QTest::newRow("the folder itself") << "";
+        QTest::newRow("a folder inside it") << "/project";
+        QTest::newRow("through a link") << "link";
+    }
+
+    void never_removes_a_folder_holding_the_source_folder()
+    {
+        QFETCH(QString, source_below_oldest);
+        make_backups(52);
+        // The user works on in a folder found in an old backup.
+        const QString oldest = backup + "/" + name_at(0);
+        fixture::write_file(oldest + "/project/work.txt", "the only copy");
+        QString source = oldest + source_below_oldest;
+        if (source_below_oldest == "link") {
+            QFile::link(oldest + "/project", root + "/work-link");
+            source = root + "/work-link";
+        }
+        settings->set_value("source_folder", source);
+        BackupWorker worker(settings);
+        const int before = fixture::log_count();
+        worker.cleanup_old_backups();
+
+        QCOMPARE(fixture::read_file(oldest + "/project/work.txt"), QByteArray("the only copy"));
+        QVERIFY(!QFile::exists(backup + "/" + name_at(1)));  // the next oldest is still removed
+        const QStringList lines = fixture::log_since(before);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).contains(" - ERROR - Failed to remove old backup " + oldest + ": it holds the source folder "
+                                      + source),
+                 qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).endsWith(" - INFO - Removed old backup: " + backup + "/" + name_at(1)),
+                 qPrintable(lines.at(1)));
+    }
+
     void missing_or_unset_backup_folder_does_nothing_data()
     {
         QTest::addColumn<QString>("setting");
