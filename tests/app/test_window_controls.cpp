@@ -109,6 +109,7 @@ private slots:
         DialogScript::current().expect_message();
         window.select_source_folder();
         verify_only_box(MessageKind::Warning, "Invalid Location", BACKUP_INSIDE_SOURCE);
+        QVERIFY(!QTest::currentTestFailed());  // the box is there to look at
         QCOMPARE(DialogScript::current().boxes().first().parent, &window);
         QCOMPARE(window.config->value("source_folder").toString(), source);
         QCOMPARE(window.source_folder_input->text(), source);
@@ -349,6 +350,7 @@ private slots:
         DialogScript::current().expect_message();
         window.start_monitor();
         verify_only_box(MessageKind::Warning, "Warning", "Please select a folder to monitor first");
+        QVERIFY(!QTest::currentTestFailed());  // the box is there to look at
         QCOMPARE(DialogScript::current().boxes().first().parent, &window);
         QVERIFY(!window.monitor);
         QVERIFY(!window.backup_worker);
@@ -443,6 +445,7 @@ private slots:
             QVERIFY(window.backup_worker->force_backup);
         } else {
             verify_only_box(MessageKind::Warning, "Warning", warning);
+            QVERIFY(!QTest::currentTestFailed());  // the box is there to look at
             QCOMPARE(DialogScript::current().boxes().first().parent, &window);
             if (window.backup_worker) {
                 QVERIFY(!window.backup_worker->need_full_backup);
@@ -459,6 +462,7 @@ private slots:
         script.expect_message();
         window.show_backup_error("disk <b>full</b>");
         verify_only_box(MessageKind::Critical, "Backup Error", "disk <b>full</b>");
+        QVERIFY(!QTest::currentTestFailed());  // the box is there to look at
         QCOMPARE(script.boxes().first().parent, &window);
         QCOMPARE(script.open_boxes(), 1);
 
