@@ -187,9 +187,26 @@ private:
     int fd_ = -1;
 };
 
+// A link standing at the target names the file to replace: that file gets the new
+// content and the link stays, as a copy written through the link would leave them.
+// A broken link has no such file and is replaced itself.
+QString file_behind_link(const QString &target)
+{
+    const QByteArray name = QFile::encodeName(target);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return target;
+    char *resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        return target;
+    const QString file = QFile::decodeName(resolved);
+    std::free(resolved);
+    return file;
+}
+
 }  // namespace
 
-qint64 copy_file_with_metadata(const QString &source, const QString &target)
+qint64 copy_file_with_metadata(const QString &source, const QString &given_target)
 {
     const QByteArray source_name = QFile::encodeName(source);
     struct stat before;
@@ -210,6 +227,7 @@ qint64 copy_file_with_metadata(const QString &source, const QString &target)
     if (!S_ISREG(info.st_mode))
         throw std::runtime_error(QStringLiteral("Not a regular file: '%1'").arg(source).toStdString());
 
+    const QString target = file_behind_link(given_target);
     const QString folder = QFileInfo(target).path();
     PendingFile output(QFile::encodeName(folder));
     if (output.fd() < 0)

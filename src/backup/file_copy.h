@@ -7,7 +7,8 @@
 // bits and access and modification times to the nanosecond. The data goes to a
 // temporary name beside target and is renamed over target only once complete, so a
 // failure never leaves a truncated file under the real name, and an existing target
-// is replaced in one step. The target's folder must exist. A FIFO, socket, device or
+// is replaced in one step; a link at target is followed and the file it names is
+// replaced, the link kept. The target's folder must exist. A FIFO, socket, device or
 // folder as source fails at once instead of blocking.
 // Returns the source's modification time (ns since 1970, UTC) as read before its
 // data was read, the time the copy carries. Throws std::runtime_error with a

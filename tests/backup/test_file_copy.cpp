@@ -68,6 +68,27 @@ private slots:
         QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/to/link.txt")));
     }
 
+    // A restore over a file the user keeps as a link reaches the linked file.
+    void replaces_the_file_behind_a_link_at_the_target()
+    {
+        fixture::write_file(folder + "/a.txt", "restored");
+        fixture::set_times(folder + "/a.txt", 1650000000, 7);
+        fixture::write_file(folder + "/elsewhere/real.txt", "current");
+        QVERIFY(QFile::link(folder + "/elsewhere/real.txt", folder + "/to/link.txt"));
+        QVERIFY(QFile::link(folder + "/nowhere", folder + "/to/broken.txt"));
+        const fixture::FileImage before = fixture::image_of(folder + "/a.txt");
+
+        copy_file_with_metadata(folder + "/a.txt", folder + "/to/link.txt");
+        QCOMPARE(QFileInfo(folder + "/to/link.txt").symLinkTarget(), folder + "/elsewhere/real.txt");
+        QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/elsewhere/real.txt")));
+        QCOMPARE(QDir(folder + "/elsewhere").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"real.txt"});
+
+        copy_file_with_metadata(folder + "/a.txt", folder + "/to/broken.txt");  // no file behind it
+        QVERIFY(!QFileInfo(folder + "/to/broken.txt").isSymLink());
+        QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/to/broken.txt")));
+    }
+
     void failures_leave_nothing_behind_data()
     {
         QTest::addColumn<QString>("source");
