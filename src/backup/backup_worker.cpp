@@ -211,7 +211,8 @@ void BackupWorker::perform_backup()
                                ? translate("backup_completed_with_errors", {QString::number(failed), folder})
                                : translate("backup_completed_successfully", {folder});
     emit status(result);
-    if (initial_backup_complete && settings->value(QStringLiteral("notify_on_backup"), true).toBool())
+    // Read now, from the map in use now: a Save during the run hands over a new one.
+    if (initial_backup_complete && config()->value(QStringLiteral("notify_on_backup"), true).toBool())
         emit notification(translate(failed > 0 ? "backup_completed_with_errors_notification"
                                                : "backup_complete_notification"),
                           result);

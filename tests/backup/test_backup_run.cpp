@@ -268,6 +268,22 @@ private slots:
         QCOMPARE(events.filter("notification").size(), notified ? 1 : 0);
     }
 
+    void settings_saved_during_the_run_decide_its_notification()
+    {
+        fixture::write_file(source + "/a.txt");
+        BackupWorker worker(settings);
+        worker.initial_backup_complete = true;
+        record(worker);
+        // The user turns notifications off and saves while the run copies.
+        connect(&worker, &BackupWorker::backed_up, this, [&] {
+            auto saved = std::make_shared<SettingsMap>(settings->snapshot());
+            saved->set_value("notify_on_backup", false);
+            worker.set_config(saved);
+        });
+        run_at(worker, 0);
+        QCOMPARE(events.last(), "status Backup completed successfully: " + folder_at(0));
+    }
+
     void bad_folder_settings_fail_the_run_data()
     {
         QTest::addColumn<QString>("backup_setting");
