@@ -284,6 +284,21 @@ private slots:
         QCOMPARE(events.last(), "status Backup completed successfully: " + folder_at(0));
     }
 
+    void progress_is_the_whole_number_part_of_the_share()
+    {
+        for (int i = 0; i < 100; ++i)
+            fixture::write_file(QString("%1/f%2.txt").arg(source).arg(i, 3, 10, QChar('0')));
+        BackupWorker worker(settings);
+        record(worker);
+        run_at(worker, 0);
+        const QStringList progress = events.filter("progress ");
+        QCOMPARE(progress.size(), 100);
+        QCOMPARE(progress.at(28), QString("progress 28"));  // 29 / 100 * 100 lies just below 29
+        QCOMPARE(progress.at(56), QString("progress 56"));  // 57 / 100 * 100 too
+        QCOMPARE(progress.at(29), QString("progress 30"));
+        QCOMPARE(progress.last(), QString("progress 100"));
+    }
+
     void bad_folder_settings_fail_the_run_data()
     {
         QTest::addColumn<QString>("backup_setting");
