@@ -1,14 +1,83 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
-// The versions of one source file: its copies in the backup folder.
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTextEdit;
+
+// One backed-up copy of a file.
+struct VersionEntry {
+    QString path;       // backup folder / folder name / directory relative to the source / base name
+    QString timestamp;  // the folder name's display text ("20250723 141502")
+};
+
+// The versions of one source file: every folder directly under the backup folder
+// that holds a copy at the file's place relative to the source folder, greatest
+// folder name (newest timestamp) first, with a plain-text preview of the selected
+// copy, its restore over the file and the choice of two copies to compare.
+// Made without a parent and run modally; the list is filled once, while it is built.
+//
+// The implementation is split by concern: version_browser.cpp (construction,
+// re-texting), version_browser_listing.cpp (the list), version_browser_preview.cpp,
+// version_browser_restore.cpp, version_choice.cpp (Compare).
 class VersionBrowser : public QDialog {
     Q_OBJECT
 
 public:
+    // Lists the versions and previews the newest. Throws std::runtime_error when the
+    // backup folder cannot be listed (a file stands at its path); no dialog is shown then.
     VersionBrowser(const QString &file_path, const QString &backup_folder, const QString &source_folder);
 
+    // Re-texts the title, the buttons and the small dialogs built so far; the list,
+    // the preview and the drop-down items keep their texts. Failures are logged only.
     void update_language();
+
+    const QString file_path;
+    const QString backup_folder;
+    const QString source_folder;
+
+    QListWidget *version_list = nullptr;
+    QTextEdit *preview = nullptr;
+    QPushButton *restore_button = nullptr;
+    QPushButton *compare_button = nullptr;
+    QPushButton *close_btn = nullptr;
+    // Row i of version_list shows entry i.
+    QList<VersionEntry> versions;
+
+    // The restore confirmation of the last Restore press (children of this dialog).
+    QDialog *confirm_dialog = nullptr;
+    QLabel *message_label = nullptr;
+    QPushButton *yes_btn = nullptr;
+    QPushButton *no_btn = nullptr;
+
+    // The choice of two versions of the last Compare press (children of this dialog).
+    QDialog *version_selection_dialog = nullptr;
+    QLabel *first_version_label = nullptr;
+    QComboBox *first_combo = nullptr;  // its choice is the comparison's second side
+    QLabel *second_version_label = nullptr;
+    QComboBox *second_combo = nullptr;  // its choice is the comparison's first side
+    QPushButton *ok_btn = nullptr;
+    QPushButton *cancel_btn = nullptr;
+
+public slots:
+    // Previews the entry of current; none leaves the preview as it is.
+    void show_version(QListWidgetItem *current, QListWidgetItem *previous);
+    // After a confirmation: the current file to "<file>.bak", the selected copy over
+    // the file, then a box with the outcome; a success closes the dialog.
+    void restore_version();
+    // Lets the user choose two versions and compares them (older side first by default).
+    void compare_versions();
+
+private:
+    void load_versions();
+    // The whole preview replaced by text, shown as plain text in the default format.
+    void set_preview_text(const QString &text);
+    void build_confirm_dialog();
+    void build_version_selection_dialog();
 };

@@ -1,0 +1,70 @@
+#include "version_browser.h"
+
+#include "dialog_runner.h"
+#include "file_copy.h"
+#include "file_read_error.h"
+#include "translations.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+void VersionBrowser::restore_version()
+{
+    const int row = version_list->currentRow();
+    if (row < 0 || row >= versions.size())
+        return;
+    const VersionEntry version = versions[row];
+
+    build_confirm_dialog();
+    if (run_dialog(confirm_dialog) != QDialog::Accepted)
+        return;
+
+    try {
+        // Both copies go to a temporary name and are renamed into place, so a failure
+        // leaves the current file and an earlier backup copy whole. The file is never
+        // overwritten unless its backup copy has been made first.
+        const QString backup_copy = file_path + QStringLiteral(".bak");
+        const bool had_file = QFileInfo::exists(file_path);
+        if (had_file)
+            copy_file_with_metadata(file_path, backup_copy);
+        copy_file_with_metadata(version.path, file_path);
+        // Without a current file there is no backup copy to name: the first line only.
+        const QString text = had_file ? translate("file_restored", {backup_copy})
+                                      : translate("file_restored").section(u'\n', 0, 0);
+        show_message(MessageKind::Information, this, translate("success"), text);
+        accept();
+    } catch (const std::exception &failure) {
+        show_message(MessageKind::Critical, this, translate("error"),
+                     translate("failed_to_restore", {failure_description(failure)}));
+    }
+}
+
+void VersionBrowser::build_confirm_dialog()
+{
+    confirm_dialog = new QDialog(this);
+    confirm_dialog->setWindowTitle(translate("confirm_restore"));
+    confirm_dialog->setModal(true);
+    confirm_dialog->setGeometry(300, 150, 400, 120);
+
+    auto *layout = new QVBoxLayout;
+    message_label = new QLabel(translate("restore_version_over", {QFileInfo(file_path).fileName()}));
+    message_label->setTextFormat(Qt::PlainText);  // a file name, never markup
+    message_label->setWordWrap(true);
+    layout->addWidget(message_label);
+
+    auto *buttons = new QHBoxLayout;
+    yes_btn = new QPushButton(translate("yes"));
+    no_btn = new QPushButton(translate("no"));
+    buttons->addWidget(yes_btn);
+    buttons->addWidget(no_btn);
+    layout->addLayout(buttons);
+    connect(yes_btn, &QPushButton::clicked, confirm_dialog, &QDialog::accept);
+    connect(no_btn, &QPushButton::clicked, confirm_dialog, &QDialog::reject);
+    confirm_dialog->setLayout(layout);
+}

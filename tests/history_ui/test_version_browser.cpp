@@ -1,0 +1,249 @@
+// The version browser: which copies it lists, in which order and under which text,
+// the preview of each kind of copy, and its re-texting after a language switch.
+#include "reader_availability.h"
+#include "translations.h"
+#include "version_browser.h"
+#include "version_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+QStringList rows(const VersionBrowser &browser)
+{
+    QStringList texts;
+    for (int i = 0; i < browser.version_list->count(); ++i)
+        texts << browser.version_list->item(i)->text();
+    return texts;
+}
+
+}  // namespace
+
+class TestVersionBrowser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { detect_document_readers(); }
+    void init()
+    {
+        DialogScript::current().clear();
+        Language.set("EN");
+    }
+    void cleanup() { QCOMPARE(DialogScript::current().pending(), 0); }
+
+    void lists_every_folder_holding_a_copy_greatest_name_first()
+    {
+        VersionFolders folders("listing");
+        const QString relative = "docs/plan.txt";
+        write_bytes(folders.source_file(relative), "current");
+        folders.add_copy("20250301_090000", relative, "middle");
+        folders.add_copy("20250401_120000", relative, "newest");
+        folders.add_copy("20250201_080000", relative, "oldest");
+        folders.add_copy("old-copies", relative, "kept by hand");
+        folders.add_junk(relative);
+
+        VersionBrowser browser(folders.source_file(relative), folders.backup, folders.source);
+        QCOMPARE(rows(browser), QStringList({"old/copies", "20250401 120000", "20250301 090000", "20250201 080000"}));
+        QCOMPARE(browser.versions.size(), 4);
+        QCOMPARE(browser.versions[1].timestamp, QString("20250401 120000"));
+        QCOMPARE(browser.versions[1].path, folders.backup + "/20250401_120000/docs/plan.txt");
+        QCOMPARE(browser.windowTitle(), QString("Version History - plan.txt"));
+        // Row 0 is chosen and previewed without a click.
+        QCOMPARE(browser.version_list->currentRow(), 0);
+        QCOMPARE(browser.preview->toPlainText(), QString("kept by hand"));
+        browser.version_list->setCurrentRow(2);
+        QCOMPARE(browser.preview->toPlainText(), QString("middle"));
+    }
+
+    // Code points, not UTF-16 units: U+1F600 is greater than U+FFFD.
+    void orders_names_by_code_point()
+    {
+        VersionFolders folders("code_points");
+        write_bytes(folders.source_file("a.txt"), "now");
+        for (const QString &name : {QString::fromUtf8("\xef\xbf\xbd"), QString::fromUtf8("\xf0\x9f\x98\x80"),
+                                    QString("z")})
+            folders.add_copy(name, "a.txt", name.toUtf8());
+        VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
+        QCOMPARE(rows(browser),
+                 QStringList({QString::fromUtf8("\xf0\x9f\x98\x80"), QString::fromUtf8("\xef\xbf\xbd"), "z"}));
+    }
+
+    void file_directly_in_the_source_folder_has_a_dot_component()
+    {
+        VersionFolders folders("top_level");
+        write_bytes(folders.source_file("top.md"), "now");
+        folders.add_copy("20250101_101010", "top.md", "then");
+        VersionBrowser browser(folders.source_file("top.md"), folders.backup + "/", folders.source + "/");
+        QCOMPARE(browser.versions.size(), 1);
+        QCOMPARE(browser.versions[0].path, folders.backup + "/20250101_101010/./top.md");
+        QCOMPARE(browser.preview->toPlainText(), QString("then"));
+    }
+
+    void no_versions_leave_list_and_preview_empty()
+    {
+        VersionFolders folders("no_versions");
+        write_bytes(folders.source_file("a.txt"), "now");
+        folders.add_junk("a.txt");
+        for (const QString &backup : {folders.backup, folders.backup + "/missing"}) {
+            VersionBrowser browser(folders.source_file("a.txt"), backup, folders.source);
+            QCOMPARE(browser.version_list->count(), 0);
+            QVERIFY(browser.versions.isEmpty());
+            QCOMPARE(browser.preview->toPlainText(), QString());
+        }
+        QCOMPARE(DialogScript::current().boxes().size(), 0);
+    }
+
+    void a_file_at_the_backup_folder_path_fails_the_construction()
+    {
+        VersionFolders folders("backup_is_file");
+        write_bytes(folders.source_file("a.txt"), "now");
+        const QString not_a_folder = folders.backup + "/file";
+        write_bytes(not_a_folder, "x");
+        try {
+            VersionBrowser browser(folders.source_file("a.txt"), not_a_folder, folders.source);
+            QFAIL("a file was listed as a folder");
+        } catch (const std::runtime_error &failure) {
+            QVERIFY2(QString(failure.what()).contains(not_a_folder), failure.what());
+        }
+    }
+
+    void preview_of_each_kind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");  // the whole preview, or its start when it ends in "..."
+        const QString unsupported = translate("unsupported_format");
+        QTest::newRow("crlf and lone cr") << "notes.txt" << QByteArray("one\r\ntwo\rthree\n") << "one\ntwo\nthree\n";
+        QTest::newRow("html source, upper case") << "page.HTML" << QByteArray("<b>bold</b> &amp;")
+                                                 << "<b>bold</b> &amp;";
+        QTest::newRow("byte-order mark kept") << "data.json" << QByteArray("\xef\xbb\xbf{}") << QChar(0xfeff) + QString("{}");
+        QTest::newRow("empty") << "empty.py" << QByteArray() << "";
+        QTest::newRow("invalid utf-8") << "list.csv" << QByteArray("caf\xe9") << "Error reading file: Not valid UTF-8...";
+        QTest::newRow("no extension") << "README" << QByteArray("text") << unsupported;
+        QTest::newRow("other extension") << "notes.log" << QByteArray("text") << unsupported;
+        QTest::newRow("leading dot only") << ".md" << QByteArray("text") << unsupported;
+        QTest::newRow("binary") << "image.png" << QByteArray("\x89PNG\0\0", 6) << unsupported;
+        QTest::newRow("not a workbook") << "sheet.xlsx" << QByteArray("plain text")
+                                        << "Error reading Excel file: ...";
+        QTest::newRow("workbook") << "budget.XLSX" << read_bytes(test_data("libreoffice_budget.xlsx"))
+                                  << "=== Sheet: Budget ===\nItem\tAmount\tDue\tPaid\n...";
+        QTest::newRow("document") << "report.docx" << read_bytes(test_data("libreoffice_report.docx"))
+                                  << "Quarterly Report\n  Sales rose.  \n...";
+        QTest::newRow("presentation") << "plans.pptx" << read_bytes(test_data("libreoffice_plans.pptx"))
+                                      << "=== Slide 1 ===\nPlans for 2025\n...";
+    }
+    void preview_of_each_kind()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        VersionFolders folders("preview");
+        write_bytes(folders.source_file(name), "current");
+        folders.add_copy("20250101_000000", name, bytes);
+        VersionBrowser browser(folders.source_file(name), folders.backup, folders.source);
+        const QString shown = browser.preview->toPlainText();
+        if (expected.endsWith("..."))
+            QVERIFY2(shown.startsWith(expected.chopped(3)), qPrintable(shown));
+        else
+            QCOMPARE(shown, expected);
+    }
+
+    void missing_reader_shows_a_note_after_the_unsupported_text()
+    {
+        VersionFolders folders("missing_reader");
+        write_bytes(folders.source_file("report.docx"), "current");
+        folders.add_copy("20250101_000000", "report.docx", read_bytes(test_data("libreoffice_report.docx")));
+        DOCX_AVAILABLE = false;
+        VersionBrowser browser(folders.source_file("report.docx"), folders.backup, folders.source);
+        DOCX_AVAILABLE = true;
+        const QString shown = browser.preview->toPlainText();
+        QVERIFY2(shown.startsWith(translate("unsupported_format") + "\n\nNote: "), qPrintable(shown));
+        QVERIFY(shown.contains("Word documents"));
+    }
+
+    // The list is not read again: a copy removed since is shown as it is found then.
+    void copies_removed_after_listing()
+    {
+        VersionFolders folders("removed");
+        write_bytes(folders.source_file("a.txt"), "now");
+        const QString gone = folders.add_copy("20250101_000000", "a.txt", "old");
+        folders.add_copy("20250202_000000", "a.txt", "new");
+        write_bytes(folders.source_file("b.log"), "now");
+        const QString gone_log = folders.add_copy("20250101_000000", "b.log", "old");
+
+        VersionBrowser text_browser(folders.source_file("a.txt"), folders.backup, folders.source);
+        QVERIFY(QFile::remove(gone));
+        text_browser.version_list->setCurrentRow(1);
+        QVERIFY2(text_browser.preview->toPlainText().startsWith("Error reading file: "),
+                 qPrintable(text_browser.preview->toPlainText()));
+        QVERIFY(text_browser.preview->toPlainText().contains(text_browser.versions[1].path));
+
+        VersionBrowser log_browser(folders.source_file("b.log"), folders.backup, folders.source);
+        QVERIFY(QFile::remove(gone_log));
+        log_browser.show_version(log_browser.version_list->item(0), nullptr);
+        QCOMPARE(log_browser.preview->toPlainText(), translate("unsupported_format"));
+    }
+
+    void no_current_item_keeps_the_preview()
+    {
+        VersionFolders folders("cleared");
+        write_bytes(folders.source_file("a.txt"), "now");
+        folders.add_copy("20250101_000000", "a.txt", "shown");
+        VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
+        browser.version_list->setCurrentItem(nullptr);
+        browser.show_version(nullptr, nullptr);
+        QCOMPARE(browser.preview->toPlainText(), QString("shown"));
+    }
+
+    // Only the title, the buttons and the small dialogs built so far change.
+    void update_language_retexts_what_was_built()
+    {
+        VersionFolders folders("language");
+        write_bytes(folders.source_file("a.txt"), "now");
+        folders.add_copy("20250101_000000", "a.txt", "one");
+        folders.add_copy("20250202_000000", "a.txt", "two");
+        VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
+        const QString preview_text = browser.preview->toPlainText();
+
+        Language.set("DE");
+        browser.update_language();
+        QCOMPARE(browser.windowTitle(), translate("version_history", {"a.txt"}));
+        QCOMPARE(browser.restore_button->text(), translate("restore"));
+        QCOMPARE(browser.compare_button->text(), translate("compare"));
+        QCOMPARE(browser.close_btn->text(), translate("close"));
+        QVERIFY(!browser.confirm_dialog);
+        QVERIFY(!browser.version_selection_dialog);
+
+        // A declined restore builds the confirmation; a cancelled choice the selection.
+        Language.set("EN");
+        DialogScript::current().expect_dialog([](QDialog *) { return int(QDialog::Rejected); });
+        browser.restore_version();
+        DialogScript::current().expect_dialog([](QDialog *) { return int(QDialog::Rejected); });
+        browser.compare_versions();
+        const QString first_item = browser.first_combo->itemText(0);
+
+        Language.set("FR");
+        browser.update_language();
+        QCOMPARE(browser.confirm_dialog->windowTitle(), translate("confirm_restore"));
+        QCOMPARE(browser.message_label->text(), translate("restore_version_over", {"a.txt"}));
+        QCOMPARE(browser.yes_btn->text(), translate("yes"));
+        QCOMPARE(browser.no_btn->text(), translate("no"));
+        QCOMPARE(browser.version_selection_dialog->windowTitle(), translate("select_versions_to_compare"));
+        QCOMPARE(browser.first_version_label->text(), translate("first_version"));
+        QCOMPARE(browser.second_version_label->text(), translate("second_version"));
+        QCOMPARE(browser.ok_btn->text(), translate("ok"));
+        QCOMPARE(browser.cancel_btn->text(), translate("cancel"));
+        QVERIFY(browser.windowTitle() != QString("Version History - a.txt"));
+        // Made texts stay as they were.
+        QCOMPARE(browser.first_combo->itemText(0), first_item);
+        QCOMPARE(browser.preview->toPlainText(), preview_text);
+        QCOMPARE(rows(browser), QStringList({"20250202 000000", "20250101 000000"}));
+    }
+};
+
+WC_TEST_MAIN(TestVersionBrowser)
+#include "test_version_browser.moc"

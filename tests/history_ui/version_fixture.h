@@ -1,0 +1,79 @@
+#pragma once
+
+// A source folder and a backup folder of timestamp folders for the version browser's
+// tests; each test case takes fresh folders, so cases never see each other's files.
+
+#include "test_environment.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QtTest>
+
+inline void write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+inline QByteArray read_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Seconds since the epoch, whole, so a copy's time compares exactly.
+inline void set_mtime(const QString &path, qint64 seconds)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds), QFileDevice::FileModificationTime));
+}
+
+inline qint64 mtime_of(const QString &path) { return QFileInfo(path).lastModified().toSecsSinceEpoch(); }
+
+// tests/data in the source tree, which CTest names.
+inline QString test_data(const QString &name)
+{
+    return QString::fromLocal8Bit(qgetenv("WENDLECOVE_SOURCE_DIR")) + "/tests/data/" + name;
+}
+
+struct VersionFolders {
+    QString source;
+    QString backup;
+
+    explicit VersionFolders(const QString &name)
+    {
+        const QString root = TestEnvironment::current().make_folder(name);
+        source = root + "/source";
+        backup = root + "/backup";
+        QDir().mkpath(source);
+        QDir().mkpath(backup);
+    }
+
+    // relative: the file's path under the source folder ("notes.txt", "docs/a.txt").
+    QString source_file(const QString &relative) const { return source + "/" + relative; }
+
+    // The copy a run in folder made of relative, holding bytes.
+    QString add_copy(const QString &folder, const QString &relative, const QByteArray &bytes) const
+    {
+        const QString path = backup + "/" + folder + "/" + relative;
+        write_bytes(path, bytes);
+        return path;
+    }
+
+    // Timestamp folders that hold other files only, a plain file named like a
+    // timestamp folder, and a hidden folder: none of them is a version of relative.
+    void add_junk(const QString &relative) const
+    {
+        add_copy("20250101_000000", "other.txt", "x");
+        write_bytes(backup + "/20991231_235959", "a plain file");
+        write_bytes(backup + "/.hidden/unrelated.txt", "x");
+        QDir().mkpath(backup + "/20250102_000000/" + relative + ".d");
+    }
+};
