@@ -19,7 +19,6 @@ struct ScanEntry {
     QString folder;
     QString name;
     QString path() const;
-    bool operator==(const ScanEntry &other) const { return folder == other.folder && name == other.name; }
 };
 
 // Nanoseconds since 1970-01-01 UTC, the file system's full resolution.

@@ -99,14 +99,6 @@ QString join_path(const QString &folder, const QString &name)
     return folder + u'/' + name;
 }
 
-FileStatus file_status(const QString &path)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return status_from_errno();
-    return status_from(info);
-}
-
 void walk_source_files(
     const QString &source, const QString &skip_folder,
     const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit)

@@ -16,8 +16,6 @@ struct FileStatus {
     qint64 mtime_ns = 0;  // nanoseconds since 1970-01-01 UTC
 };
 
-FileStatus file_status(const QString &path);
-
 // Walks source depth-first, each folder's files before its sub-folders, in listing
 // order, calling visit(folder, name, status) for every entry that is not a folder
 // (hidden files, FIFOs and broken links included; the caller judges them). Links to
