@@ -1,16 +1,72 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
-// Shows how two files differ, as the unified diff or as a simple listing.
+class FileComparisonThread;
+class QLabel;
+class QPushButton;
+class QTextCharFormat;
+class QTextEdit;
+
+// Shows how two files differ: the unified diff with its lines coloured, or the
+// simple listing of added, removed and unchanged lines. Its comparison worker
+// starts at construction; the dialog never stops, waits for or deletes it (the
+// worker frees itself once its thread has ended), so closing is never delayed.
 class FileComparisonDialog : public QDialog {
     Q_OBJECT
 
 public:
+    enum class ViewMode { Detailed, Simple };
+
+    // Version texts are shown as given when both are non-empty; otherwise both
+    // are derived from the paths.
     FileComparisonDialog(const QString &file1, const QString &file2, const QString &version1 = QString(),
                          const QString &version2 = QString(), QWidget *parent = nullptr);
 
     // Re-texts title, buttons and header in the current language; never throws.
     void update_language();
+
+    // The version text of a backed-up copy: the first "\"-separated part that
+    // begins like a timestamp folder name, as "YYYY-MM-DD HH:MM:SS" when it is
+    // one, else unchanged; the unknown_version text when no part begins so.
+    static QString extract_version_from_path(const QString &file_path);
+
+public slots:
+    // The worker's one result: the diff text, or a non-empty error.
+    void show_comparison(const QString &diff_text, const QString &error);
+    void toggle_view_mode();
+    void show_help();
+
+public:
+    const QString file1;  // the side the diff runs from
+    const QString file2;  // the side it runs to
+    QString version1_label;
+    QString version2_label;
+
+    QLabel *header_label = nullptr;
+    QPushButton *help_btn = nullptr;
+    QTextEdit *text_edit = nullptr;
+    QPushButton *view_mode_btn = nullptr;
+    QPushButton *ok_btn = nullptr;
+
+    QString original_diff;
+    QString simple_diff;
+    ViewMode current_mode = ViewMode::Detailed;
+    // Null once the worker has ended and freed itself.
+    QPointer<FileComparisonThread> comparison_thread;
+
+private:
+    enum class ResultState { Waiting, Shown, Failed };
+
+    void display_current_view();
+    // Replaces the view's content with text, each line in its diff colour when
+    // colour_lines is set; never reads text as markup.
+    void fill_view(const QString &text, bool colour_lines);
+    QString header_text() const;
+    QString view_mode_caption() const;
+
+    ResultState result_state_ = ResultState::Waiting;
+    QString error_text_;  // the shown error, kept across view switches
 };
