@@ -200,8 +200,13 @@ private slots:
         QCOMPARE(dialog.text_edit->toPlainText(), dialog.original_diff);
         QCOMPARE(block_kinds(dialog.text_edit).mid(3, 3), QStringList({"context", "empty", "removed"}));
 
+        // The user's cursor in a coloured line lends its colour to nothing new.
+        QTextCursor in_removed_line(dialog.text_edit->document()->findBlockByNumber(5));
+        in_removed_line.movePosition(QTextCursor::EndOfBlock);
+        dialog.text_edit->setTextCursor(in_removed_line);
         QTest::mouseClick(dialog.view_mode_btn, Qt::LeftButton);
         QCOMPARE(dialog.text_edit->toPlainText(), simple);
+        QCOMPARE(block_kinds(dialog.text_edit), simple_kinds);
         QCOMPARE(dialog.view_mode_btn->text(), QString("Switch to Detailed View"));
     }
 
