@@ -18,13 +18,19 @@
 
 namespace {
 
+[[noreturn]] void throw_listing_failure(const QString &folder, int error)
+{
+    throw std::runtime_error(
+        ("Cannot list '" + folder + "': " + QString::fromLocal8Bit(std::strerror(error))).toStdString());
+}
+
 // Every entry name of folder, dot-files included, as the bytes the system gives.
 // Throws when the folder cannot be listed: QDir would answer an empty list instead.
 QByteArrayList entry_names(const QString &folder)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
-        throw std::runtime_error((folder + ": " + QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+        throw_listing_failure(folder, errno);
     QByteArrayList names;
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
@@ -36,7 +42,7 @@ QByteArrayList entry_names(const QString &folder)
     const int read_error = errno;
     ::closedir(dir);
     if (read_error != 0)
-        throw std::runtime_error((folder + ": " + QString::fromLocal8Bit(std::strerror(read_error))).toStdString());
+        throw_listing_failure(folder, read_error);
     return names;
 }
 

@@ -44,12 +44,12 @@ inline QString test_data(const QString &name)
 }
 
 struct VersionFolders {
+    QString root;
     QString source;
     QString backup;
 
-    explicit VersionFolders(const QString &name)
+    explicit VersionFolders(const QString &name) : root(TestEnvironment::current().make_folder(name))
     {
-        const QString root = TestEnvironment::current().make_folder(name);
         source = root + "/source";
         backup = root + "/backup";
         QDir().mkpath(source);
@@ -58,6 +58,7 @@ struct VersionFolders {
 
     // relative: the file's path under the source folder ("notes.txt", "docs/a.txt").
     QString source_file(const QString &relative) const { return source + "/" + relative; }
+    QString root_file(const QString &name) const { return root + "/" + name; }
 
     // The copy a run in folder made of relative, holding bytes.
     QString add_copy(const QString &folder, const QString &relative, const QByteArray &bytes) const
