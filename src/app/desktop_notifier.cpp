@@ -13,7 +13,13 @@ void send_desktop_notification(const QString &title, const QString &message)
     // No shell, and "--" so a title such as "--help" is never read as an option.
     // The service reads the body as markup, so a file name like "a<b>&c" is escaped to show as it is.
     // Detached: the GUI thread does not wait for the notification service.
-    QProcess::startDetached(QStringLiteral("notify-send"), {QStringLiteral("--"), title, message.toHtmlEscaped()});
+    // Its complaints (no notification service) are not the user's concern: they go nowhere.
+    QProcess process;
+    process.setProgram(QStringLiteral("notify-send"));
+    process.setArguments({QStringLiteral("--"), title, message.toHtmlEscaped()});
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.startDetached();
 #else
     static QSystemTrayIcon *tray = nullptr;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
