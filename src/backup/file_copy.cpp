@@ -206,7 +206,7 @@ QString file_behind_link(const QString &target)
 
 }  // namespace
 
-qint64 copy_file_with_metadata(const QString &source, const QString &given_target)
+qint64 copy_file_with_metadata(const QString &source, const QString &given_target, CopySync sync)
 {
     const QByteArray source_name = QFile::encodeName(source);
     struct stat before;
@@ -242,7 +242,15 @@ qint64 copy_file_with_metadata(const QString &source, const QString &given_targe
         fail("Cannot set the permissions of", target, errno);
     if (::futimens(output.fd(), times) != 0)
         fail("Cannot set the times of", target, errno);
+    if (sync == CopySync::Synced && ::fsync(output.fd()) != 0)
+        fail("Cannot write", target, errno);
     output.publish(QFile::encodeName(target), target);
+    if (sync == CopySync::Synced) {
+        // The new name lives in the folder's own data.
+        Descriptor folder_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder_fd.get() < 0 || ::fsync(folder_fd.get()) != 0)
+            fail("Cannot write", folder, errno);
+    }
     return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 

@@ -13,7 +13,11 @@
 // Returns the source's modification time (ns since 1970, UTC) as read before its
 // data was read, the time the copy carries. Throws std::runtime_error with a
 // readable text (UTF-8) on any failure, after removing the temporary file.
-qint64 copy_file_with_metadata(const QString &source, const QString &target);
+// Synced also flushes the data and the folder entry to the disk before returning,
+// so a power loss cannot leave an empty file under the name: for copies that replace
+// the user's own file (a restore), where the cost of a sync per file is no matter.
+enum class CopySync { Unsynced, Synced };
+qint64 copy_file_with_metadata(const QString &source, const QString &target, CopySync sync = CopySync::Unsynced);
 
 // Creates path with its missing parents; an existing folder (or link to one) is fine.
 // Throws std::runtime_error naming the part that is in the way or cannot be made.

@@ -28,12 +28,13 @@ void VersionBrowser::restore_version()
     try {
         // Both copies go to a temporary name and are renamed into place, so a failure
         // leaves the current file and an earlier backup copy whole. The file is never
-        // overwritten unless its backup copy has been made first.
+        // overwritten unless its backup copy has been made first, and both reach the disk
+        // before the box says so.
         const QString backup_copy = file_path + QStringLiteral(".bak");
         const bool had_file = QFileInfo::exists(file_path);
         if (had_file)
-            copy_file_with_metadata(file_path, backup_copy);
-        copy_file_with_metadata(version.path, file_path);
+            copy_file_with_metadata(file_path, backup_copy, CopySync::Synced);
+        copy_file_with_metadata(version.path, file_path, CopySync::Synced);
         // Without a current file there is no backup copy to name: the first line only.
         const QString text = had_file ? translate("file_restored", {backup_copy})
                                       : translate("file_restored").section(u'\n', 0, 0);

@@ -32,8 +32,15 @@ private slots:
         QDir().mkpath(folder + "/to");
     }
 
+    void keeps_content_permissions_and_times_data()
+    {
+        QTest::addColumn<CopySync>("sync");
+        QTest::newRow("unsynced") << CopySync::Unsynced;
+        QTest::newRow("synced") << CopySync::Synced;
+    }
     void keeps_content_permissions_and_times()
     {
+        QFETCH(CopySync, sync);
         const QString source = folder + "/a.bin";
         QByteArray content;
         for (int i = 0; i < 300000; ++i)
@@ -43,7 +50,7 @@ private slots:
         fixture::set_times(source, 1700000000, 123456789);
 
         const fixture::FileImage before = fixture::image_of(source);
-        const qint64 returned = copy_file_with_metadata(source, folder + "/to/a.bin");
+        const qint64 returned = copy_file_with_metadata(source, folder + "/to/a.bin", sync);
         QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/to/a.bin")));
         QCOMPARE(returned, qint64(1700000000) * 1000000000 + 123456789);
         QCOMPARE(leftovers(), QStringList{"a.bin"});
