@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <exception>
-
 void MainWindow::init_backup_worker()
 {
     const QString source = config->value(QStringLiteral("source_folder")).toString();
