@@ -17,11 +17,6 @@ const QString BACKUP_FOLDER = QStringLiteral("backup_folder");
 
 }  // namespace
 
-// The version history of a Recent Changes line or a file browser row: the dialogs
-// are not built yet, so these only give the lists something to connect to.
-void MainWindow::show_file_history(QListWidgetItem *) {}
-void MainWindow::show_file_history_from_browser(QListWidgetItem *) {}
-
 void MainWindow::select_source_folder()
 {
     const QString folder = choose_folder(this, translate("select_folder_to_monitor"));

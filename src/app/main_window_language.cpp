@@ -1,9 +1,11 @@
 #include "main_window.h"
 
 #include "dialog_runner.h"
+#include "file_comparison_dialog.h"
 #include "language_file.h"
 #include "logging.h"
 #include "translations.h"
+#include "version_browser.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +32,7 @@ bool retext_as(QWidget *window)
 // window (one retext_as<Kind> per kind); every other window is left alone.
 const std::vector<Retexter> &dialog_kinds()
 {
-    static const std::vector<Retexter> kinds = {};
+    static const std::vector<Retexter> kinds = {&retext_as<FileComparisonDialog>, &retext_as<VersionBrowser>};
     return kinds;
 }
 

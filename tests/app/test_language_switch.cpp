@@ -1,5 +1,7 @@
 // The live language switch: re-texting in place, the file written first, the boxes.
+#include "file_comparison_dialog.h"
 #include "main_window.h"
+#include "version_browser.h"
 #include "settings_store_fixture.h"
 #include "test_environment.h"
 #include "window_test_helpers.h"
@@ -150,6 +152,24 @@ private slots:
         QCOMPARE(window.start_monitor_btn->text(), text_of("RU", "monitoring"));
         QCOMPARE(window.start_monitor_btn->styleSheet(), sheet);
         QCOMPARE(window.monitor_status->text(), text_of("RU", "monitor_running"));
+    }
+
+    // Open version browsers and comparison dialogs are top-level windows; a switch re-texts them too.
+    void open_dialogs_are_retexted()
+    {
+        const QString backup = TestEnvironment::current().make_folder("switch_backup");
+        QDir().mkpath(backup + "/20250723_141502");
+        QFile::copy(source + "/alpha.txt", backup + "/20250723_141502/alpha.txt");
+        MainWindow window;
+        VersionBrowser browser(source + "/alpha.txt", backup, source);
+        FileComparisonDialog comparison(source + "/alpha.txt", source + "/delta.txt", "v1", "v2");
+
+        choose(window.language_combo, "DE");
+        DialogScript::current().expect_message();
+        window.apply_language_change();
+
+        QCOMPARE(browser.windowTitle(), text_of("DE", "version_history", {"alpha.txt"}));
+        QCOMPARE(comparison.windowTitle(), text_of("DE", "file_comparison"));
     }
 
     void language_already_active_writes_nothing()
