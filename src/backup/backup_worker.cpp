@@ -240,8 +240,10 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
             emit backed_up(source_path, copy_path);
             record_mod_time(source_path, copied_time);
         } catch (const std::exception &error) {
-            // Forgotten, so the next incremental run lists the file again.
-            forget_mod_time(source_path);
+            // Forgotten, so the next incremental run lists the file again; a FIFO or device
+            // keeps the time its scan saw, or every later run would fail on it the same way.
+            if (!dynamic_cast<const NotRegularFileError *>(&error))
+                forget_mod_time(source_path);
             ++failed;
             emit status(translate("failed_to_backup", {source_path, QString::fromUtf8(error.what())}));
         }

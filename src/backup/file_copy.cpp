@@ -213,7 +213,7 @@ qint64 copy_file_with_metadata(const QString &source, const QString &given_targe
     if (::stat(source_name.constData(), &before) != 0)
         fail("Cannot read", source, errno);
     if (!S_ISREG(before.st_mode))
-        throw std::runtime_error(
+        throw NotRegularFileError(
             QStringLiteral("Not a regular file (folder, FIFO, socket or device): '%1'").arg(source).toStdString());
 
     // O_NONBLOCK keeps a file swapped for a FIFO since the stat from blocking the open;
@@ -225,7 +225,7 @@ qint64 copy_file_with_metadata(const QString &source, const QString &given_targe
     if (::fstat(input.get(), &info) != 0)
         fail("Cannot read", source, errno);
     if (!S_ISREG(info.st_mode))
-        throw std::runtime_error(QStringLiteral("Not a regular file: '%1'").arg(source).toStdString());
+        throw NotRegularFileError(QStringLiteral("Not a regular file: '%1'").arg(source).toStdString());
 
     const QString target = file_behind_link(given_target);
     const QString folder = QFileInfo(target).path();

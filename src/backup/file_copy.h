@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <stdexcept>
+
 // Copies one regular file (a link to a file is followed) with its content, permission
 // bits and access and modification times to the nanosecond. The data goes to a
 // temporary name beside target and is renamed over target only once complete, so a
@@ -17,6 +19,13 @@
 // so a power loss cannot leave an empty file under the name: for copies that replace
 // the user's own file (a restore), where the cost of a sync per file is no matter.
 enum class CopySync { Unsynced, Synced };
+
+// Thrown when the source is no regular file: trying it again cannot succeed until it changes.
+class NotRegularFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 qint64 copy_file_with_metadata(const QString &source, const QString &target, CopySync sync = CopySync::Unsynced);
 
 // Creates path with its missing parents; an existing folder (or link to one) is fine.

@@ -162,6 +162,12 @@ private slots:
         QCOMPARE(failures.size(), 1);
         QCOMPARE(events.filter("backed_up").size(), 1);
         QCOMPARE(fixture::files_below(folder_at(0)), QStringList{"a.txt"});
+
+        // Unchanged since, it is not listed again: the next incremental run has nothing to do.
+        record(worker);
+        run_at(worker, 60);
+        QVERIFY(events.filter("Failed to backup").isEmpty());
+        QVERIFY(events.contains("status No files need backup"));
     }
 
     void run_where_every_copy_fails_leaves_no_folder()
