@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace {
 
 void write_file(const QString &path, int size, int mtime_offset = -1)
@@ -46,6 +48,21 @@ QString make_fixture()
     for (const char *temporary : {"~$lock.docx", "scratch.tmp", "Thumbs.db", "._meta", "sub/old.TEMP"})
         write_file(root + "/" + temporary, 7);
     QFile::link(root + "/gone", root + "/broken_link");  // its size cannot be read
+    // U+1F4C1 sorts after U+FF21 by code point, before it by UTF-16 unit.
+    write_file(root + "/" + QString::fromUtf8("\xF0\x9F\x93\x81 folder.txt"), 6, 70);
+    write_file(root + "/" + QString::fromUtf8("\xEF\xBC\xA1 wide.txt"), 8, 80);
+    return root;
+}
+
+// Enough entries that an unstable sort (libstdc++'s introsort past 16) reorders
+// ties: pairs of names equal in lower case, two sizes, two times, one type.
+QString make_tie_fixture()
+{
+    const QString root = TestEnvironment::current().make_folder("browser_ties");
+    for (int i = 0; i < 24; ++i)
+        for (const char *first : {"T", "t"})
+            write_file(root + QString("/%1ie%2.dat").arg(first).arg(i, 2, 10, QChar('0')), 1 + i % 2,
+                       10 * (i % 3 == 0));
     return root;
 }
 
@@ -55,6 +72,7 @@ class TestFileBrowser : public QObject {
     Q_OBJECT
 
     QString fixture;
+    QString tie_fixture;
 
     // Walk order of each name, from all_files.
     static QHash<QString, int> walk_index(const MainWindow &window)
@@ -74,7 +92,11 @@ class TestFileBrowser : public QObject {
     }
 
 private slots:
-    void initTestCase() { fixture = make_fixture(); }
+    void initTestCase()
+    {
+        fixture = make_fixture();
+        tie_fixture = make_tie_fixture();
+    }
     void init()
     {
         DialogScript::current().clear();
@@ -95,7 +117,9 @@ private slots:
         const QStringList bananas = upper_first ? QStringList{"Banana.md", "banana.md"}
                                                 : QStringList{"banana.md", "Banana.md"};
         const QStringList expected = QStringList{".bashrc", "apple.txt"} + bananas
-                                     + QStringList{"cherry.csv", "sub/Deep.PY", "sub/inner/x.json", "trailing."};
+                                     + QStringList{"cherry.csv", "sub/Deep.PY", "sub/inner/x.json", "trailing.",
+                                                   QString::fromUtf8("\xEF\xBC\xA1 wide.txt"),
+                                                   QString::fromUtf8("\xF0\x9F\x93\x81 folder.txt")};
         QCOMPARE(list_rows(window.file_browser), expected);
         QCOMPARE(window.all_files->size(), expected.size());
 
@@ -157,18 +181,24 @@ private slots:
 
     void sort_data()
     {
+        QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("order");
-        for (const char *key : {"name", "time", "size", "type"})
-            for (const char *order : {"asc", "desc"})
-                QTest::newRow(qPrintable(QString("%1 %2").arg(key, order))) << QString(key) << QString(order);
+        for (const auto &[label, source] : {std::pair{"", fixture}, std::pair{"many ties ", tie_fixture}})
+            for (const char *key : {"name", "time", "size", "type"})
+                for (const char *order : {"asc", "desc"})
+                    QTest::newRow(qPrintable(QString("%1%2 %3").arg(label, key, order)))
+                        << source << QString(key) << QString(order);
     }
 
-    // Ordered by the key, and entries with equal keys in walk order, or its reverse for "desc".
+    // Ordered by the key, and entries with equal keys in walk order, or its reverse for "desc"
+    // (the ascending order reversed as a whole).
     void sort()
     {
+        QFETCH(QString, source);
         QFETCH(QString, key);
         QFETCH(QString, order);
+        write_store("source_folder=" + source + "\n");
         MainWindow window;
         choose(window.sort_combo, key);
         choose(window.sort_order_combo, order);
