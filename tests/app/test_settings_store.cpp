@@ -17,6 +17,12 @@ class TestSettingsStore : public QObject {
         return text.remove(QStringLiteral("[General]\n"));
     }
 
+    // A path under the temporary root, never made.
+    static QString scratch_path(const QString &relative)
+    {
+        return TestEnvironment::current().root() + "/absent/" + relative;
+    }
+
 private slots:
     void init() { DialogScript::current().clear(); }
 
@@ -57,20 +63,22 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("backup");
         QTest::addColumn<bool>("nested");
-        QTest::newRow("same") << "/data/src" << "/data/src" << true;
-        QTest::newRow("same with trailing slash") << "/data/src/" << "/data/src" << true;
-        QTest::newRow("inside") << "/data/src" << "/data/src/backup" << true;
-        QTest::newRow("inside with . and //") << "/data/src" << "/data/./src//deep/./b" << true;
-        QTest::newRow("inside reached by ..") << "/data/src" << "/data/other/../src/b" << true;
-        QTest::newRow("source spelled with ..") << "/data/x/../src" << "/data/src/b" << true;
-        QTest::newRow("sibling with ..") << "/data/src" << "/data/src/../backup" << false;
-        QTest::newRow("name prefix is a sibling") << "/data/src" << "/data/src2" << false;
-        QTest::newRow("source inside backup") << "/data/src/docs" << "/data/src" << false;
-        QTest::newRow("relative and absolute") << "data/src" << "/data/src/b" << false;
+        // Compared as text only; the folders need not exist.
+        const QString data = scratch_path("data");
+        QTest::newRow("same") << data + "/src" << data + "/src" << true;
+        QTest::newRow("same with trailing slash") << data + "/src/" << data + "/src" << true;
+        QTest::newRow("inside") << data + "/src" << data + "/src/backup" << true;
+        QTest::newRow("inside with . and //") << data + "/src" << data + "/./src//deep/./b" << true;
+        QTest::newRow("inside reached by ..") << data + "/src" << data + "/other/../src/b" << true;
+        QTest::newRow("source spelled with ..") << data + "/x/../src" << data + "/src/b" << true;
+        QTest::newRow("sibling with ..") << data + "/src" << data + "/src/../backup" << false;
+        QTest::newRow("name prefix is a sibling") << data + "/src" << data + "/src2" << false;
+        QTest::newRow("source inside backup") << data + "/src/docs" << data + "/src" << false;
+        QTest::newRow("relative and absolute") << "data/src" << data + "/src/b" << false;
         QTest::newRow("both relative") << "data/src" << "data/src/b" << true;
-        QTest::newRow("root source") << "/" << "/backup" << true;
+        QTest::newRow("root source") << "/" << data + "/backup" << true;
         QTest::newRow("empty source") << "" << "backup" << false;
-        QTest::newRow("case differs") << "/data/Src" << "/data/src/b" << false;
+        QTest::newRow("case differs") << data + "/Src" << data + "/src/b" << false;
     }
 
     void nesting()
@@ -89,6 +97,9 @@ private slots:
         QTest::addColumn<QList<bool>>("flags");  // notify_on_change, notify_on_backup, auto_start_monitor
         QTest::addColumn<bool>("refused");
         const QList<bool> defaults{true, true, true};
+        // Never existing, under the temporary root: an automatic start finds nothing to watch.
+        const QString src = scratch_path("data/src");
+        const QString backup = scratch_path("data/backup");
         QTest::newRow("empty store") << "" << "" << "" << defaults << false;
         QTest::newRow("text booleans true spellings")
             << "notify_on_change=True\nnotify_on_backup=TRUE\nauto_start_monitor=true\n" << "" << ""
@@ -97,17 +108,16 @@ private slots:
             << "notify_on_change=1\nnotify_on_backup=yes\nauto_start_monitor=\n" << "" << ""
             << QList<bool>{false, false, false} << false;
         QTest::newRow("missing keys keep defaults")
-            << "backup_folder=/data/backup\nauto_start_monitor=false\n" << "" << "/data/backup"
+            << "backup_folder=" + backup + "\nauto_start_monitor=false\n" << "" << backup
             << QList<bool>{true, true, false} << false;
         QTest::newRow("missing folder kept as stored")
-            << "source_folder=/no/such/folder\nbackup_folder=/no/such/backup\n" << "/no/such/folder"
-            << "/no/such/backup" << defaults << false;
-        QTest::newRow("same folder") << "source_folder=/data/src\nbackup_folder=/data/src\n" << "" << ""
+            << "source_folder=" + src + "\nbackup_folder=" + backup + "\n" << src << backup << defaults << false;
+        QTest::newRow("same folder") << "source_folder=" + src + "\nbackup_folder=" + src + "\n" << "" << ""
                                      << defaults << true;
-        QTest::newRow("nested") << "source_folder=/data/src\nbackup_folder=/data/src/./b//c\n" << "" << ""
+        QTest::newRow("nested") << "source_folder=" + src + "\nbackup_folder=" + src + "/./b//c\n" << "" << ""
                                 << defaults << true;
-        QTest::newRow("sibling with ..") << "source_folder=/data/src\nbackup_folder=/data/src/../backup\n"
-                                         << "/data/src" << "/data/src/../backup" << defaults << false;
+        QTest::newRow("sibling with ..") << "source_folder=" + src + "\nbackup_folder=" + src + "/../backup\n"
+                                         << src << src + "/../backup" << defaults << false;
     }
 
     void load_and_validate()
@@ -148,7 +158,7 @@ private slots:
     void save_round_trips_through_texts()
     {
         write_store("");
-        const QString odd_folder = "/data/a b, c/ü";
+        const QString odd_folder = scratch_path("a b, c/ü");
         {
             MainWindow window;
             window.config->set_value("source_folder", odd_folder);

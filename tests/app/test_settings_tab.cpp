@@ -20,17 +20,6 @@
 class TestSettingsTab : public QObject {
     Q_OBJECT
 
-    static void verify_stopped_look(MainWindow &window)
-    {
-        QVERIFY(!window.is_monitor_running);
-        QCOMPARE(window.monitor_status->text(), QString("Monitor: stopped"));
-        QCOMPARE(window.monitor_status->styleSheet(), STOPPED_LABEL_STYLE);
-        QCOMPARE(window.start_monitor_btn->text(), QString::fromUtf8("▶️ Start Monitor"));
-        QCOMPARE(window.start_monitor_btn->styleSheet(), get_button_style("primary"));
-        QVERIFY(!window.stop_monitor_btn->isEnabled());
-        QVERIFY(window.source_folder_input->isEnabled());
-    }
-
     static void verify_box(const QString &title, const QString &text, QWidget *parent)
     {
         verify_only_box(MessageKind::Information, title, text);
@@ -94,7 +83,9 @@ private slots:
     void save_takes_check_boxes_and_hands_running_worker_a_copy()
     {
         QFETCH(QString, worker);
-        write_store("source_folder=/data/src\n");
+        // Started automatically, the monitor watches this empty folder.
+        const QString source = TestEnvironment::current().make_folder("save_source");
+        write_store("source_folder=" + source + "\n");
         MainWindow window;
         if (worker != "none") {
             window.backup_worker = std::make_unique<BackupWorker>(window.config);
@@ -114,7 +105,7 @@ private slots:
         QCOMPARE(window.config->value("notify_on_change"), QVariant(true));
         QCOMPARE(window.config->value("notify_on_backup"), QVariant(false));
         QCOMPARE(window.config->value("auto_start_monitor"), QVariant(false));
-        QCOMPARE(window.config->value("source_folder").toString(), QString("/data/src"));
+        QCOMPARE(window.config->value("source_folder").toString(), source);
         window.settings->sync();
         QVERIFY(stored_text().contains("notify_on_backup=false"));
         QVERIFY(stored_text().contains("auto_start_monitor=false"));
@@ -164,7 +155,8 @@ private slots:
         QVERIFY(window.auto_start_check->isChecked());
         QVERIFY(window.backup_worker->isFinished());
         QTRY_VERIFY(window.monitor->isFinished());
-        verify_stopped_look(window);
+        QVERIFY(!window.is_monitor_running);
+        verify_look(window, false, get_button_style("primary"));
 
         // What is stored next is the defaults, not the old folders.
         window.show();
@@ -177,14 +169,15 @@ private slots:
     // A reset without any monitor made still leaves the stopped look.
     void reset_without_monitor_leaves_stopped_look()
     {
-        write_store("source_folder=/no/such/source\n");
+        write_store("source_folder=" + TestEnvironment::current().root() + "/no/such/source\n");
         MainWindow window;
         QVERIFY(!window.monitor);
         window.set_monitor_look(MonitorLook::RunningStarted);
         DialogScript::current().expect_message();
         window.reset_settings();
         verify_box("Settings Reset", "All settings have been reset to defaults.", &window);
-        verify_stopped_look(window);
+        QVERIFY(!window.is_monitor_running);
+        verify_look(window, false, get_button_style("primary"));
     }
 };
 
