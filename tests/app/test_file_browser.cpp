@@ -274,7 +274,8 @@ private slots:
         choose(window.sort_combo, "size");
         QCOMPARE(window.file_browser->count(), 0);
 
-        window.config->set_value("source_folder", "/no/such/source");
+        const QString missing = TestEnvironment::current().root() + "/no/such/source";
+        window.config->set_value("source_folder", missing);
         window.update_file_browser();
         QVERIFY(!window.all_files.has_value());
 
@@ -285,7 +286,7 @@ private slots:
         QVERIFY(!filled.isEmpty());
 
         // A folder gone empties the list but keeps the last entries for the next search.
-        window.config->set_value("source_folder", "/no/such/source");
+        window.config->set_value("source_folder", missing);
         window.update_file_browser();
         QCOMPARE(window.file_browser->count(), 0);
         window.search_input->clear();
