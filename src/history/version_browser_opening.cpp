@@ -22,13 +22,21 @@ QString path_in_source(const QString &source_folder, const QString &name)
 
 QString path_of_line(const QString &line)
 {
-    // The label before the path never holds ": ", and nothing follows the path.
+    // The label before the path never holds a separator, and nothing follows the
+    // path: whichever separator comes first ends the label, so a path may hold
+    // either one.
+    qsizetype first = -1;
+    qsizetype length = 0;
     for (const QString &separator : {QStringLiteral(": "), QStringLiteral("\uFF1A")}) {
         const qsizetype at = line.indexOf(separator);
-        if (at >= 0)
-            return line.mid(at + separator.size());
+        if (at >= 0 && (first < 0 || at < first)) {
+            first = at;
+            length = separator.size();
+        }
     }
-    throw std::runtime_error(("No file path in the line: " + line).toStdString());
+    if (first < 0)
+        throw std::runtime_error(("No file path in the line: " + line).toStdString());
+    return line.mid(first + length);
 }
 
 // find_path runs inside the failure guard, like everything up to the browser's close.

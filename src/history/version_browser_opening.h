@@ -11,8 +11,8 @@ class QWidget;
 // box, both over window.
 
 // A Recent Changes line, "[time] <label>: <path>" or the "backed_up" text filled with
-// the path: the path is everything after the first ": " (or, for the CN text, the
-// first full-width colon), so a path that holds ": " itself is read whole.
+// the path: the path is everything after the first ": " or full-width colon (the CN
+// text's), whichever comes first, so a path that holds either one is read whole.
 void show_version_history_of_line(QWidget *window, const QString &line, const QString &source_folder,
                                   const QString &backup_folder);
 

@@ -49,6 +49,8 @@ private slots:
         QTest::newRow("backed up, no-break space before the colon") << "FR" << "" << "notes.txt";
         QTest::newRow("backed up, full-width colon") << "CN" << "" << "notes.txt";
         QTest::newRow("a path holding a colon and blank") << "EN" << "Created: " << "a: b.txt";
+        QTest::newRow("full-width colon, a path holding a colon and blank") << "CN" << "" << "a: b.txt";
+        QTest::newRow("a path holding a full-width colon") << "CN" << "Modified: " << QString("a\uFF1Ab.txt");
     }
     void a_line_opens_the_file_it_names()
     {
