@@ -1,5 +1,6 @@
 #include "file_comparison_dialog.h"
 #include "file_comparison_thread.h"
+#include "layout_text.h"
 #include "simple_view.h"
 #include "test_environment.h"
 #include "translations.h"
@@ -146,6 +147,17 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QString("File Comparison"));
         QCOMPARE(dialog.geometry(), QRect(300, 300, 900, 700));
         QVERIFY(!dialog.parent());
+        QCOMPARE(layout_text(dialog.layout(), {{dialog.header_label, "header"},
+                                               {dialog.help_btn, "help"},
+                                               {dialog.text_edit, "view"},
+                                               {dialog.view_mode_btn, "switch"},
+                                               {dialog.ok_btn, "ok"}}),
+                 QString("V[H[header help] view H[switch ~ ok]]"));
+        QCOMPARE(dialog.help_btn->text(), QString("Help"));
+        QCOMPARE(dialog.view_mode_btn->text(), QString("Switch to Simple View"));
+        QCOMPARE(dialog.ok_btn->text(), QString("OK"));
+        QCOMPARE(dialog.text_edit->font().family(), QString("Courier"));
+        QCOMPARE(dialog.text_edit->font().pointSize(), 10);
         QVERIFY(wait_for_result(dialog));
     }
 
@@ -293,8 +305,10 @@ private slots:
             [&] {
                 QCOMPARE(help->parent(), &dialog);
                 QCOMPARE(help->windowTitle(), QString("Comparison Help"));
+                QCOMPARE(help->geometry(), QRect(400, 300, 600, 500));
                 const auto *text = help->findChild<QTextEdit *>();
                 QVERIFY(text && text->isReadOnly());
+                QCOMPARE(layout_text(help->layout(), {}), QString("V[QTextEdit QPushButton]"));
                 QVERIFY(text->toPlainText().startsWith("How to Read File Comparison Results"));
                 QVERIFY(!text->toPlainText().contains("<h3>"));
                 auto *close_btn = help->findChild<QPushButton *>();

@@ -1,11 +1,13 @@
 // The version browser: which copies it lists, in which order and under which text,
 // the preview of each kind of copy, and its re-texting after a language switch.
+#include "layout_text.h"
 #include "reader_availability.h"
 #include "translations.h"
 #include "version_browser.h"
 #include "version_fixture.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -44,11 +46,15 @@ private slots:
         folders.add_copy("20250401_120000", relative, "newest");
         folders.add_copy("20250201_080000", relative, "oldest");
         folders.add_copy("old-copies", relative, "kept by hand");
+        folders.add_copy(".manual", relative, "hidden by its name");
+        // Something at the copy's place counts, a folder too.
+        QDir().mkpath(folders.backup + "/20250115_000000/" + relative);
         folders.add_junk(relative);
 
         VersionBrowser browser(folders.source_file(relative), folders.backup, folders.source);
-        QCOMPARE(rows(browser), QStringList({"old/copies", "20250401 120000", "20250301 090000", "20250201 080000"}));
-        QCOMPARE(browser.versions.size(), 4);
+        QCOMPARE(rows(browser), QStringList({"old/copies", "20250401 120000", "20250301 090000", "20250201 080000",
+                                             "20250115 000000", ".manual"}));
+        QCOMPARE(browser.versions.size(), 6);
         QCOMPARE(browser.versions[1].timestamp, QString("20250401 120000"));
         QCOMPARE(browser.versions[1].path, folders.backup + "/20250401_120000/docs/plan.txt");
         QCOMPARE(browser.windowTitle(), QString("Version History - plan.txt"));
@@ -57,6 +63,33 @@ private slots:
         QCOMPARE(browser.preview->toPlainText(), QString("kept by hand"));
         browser.version_list->setCurrentRow(2);
         QCOMPARE(browser.preview->toPlainText(), QString("middle"));
+    }
+
+    void window_buttons_and_layout()
+    {
+        VersionFolders folders("window");
+        write_bytes(folders.source_file("a.txt"), "now");
+        VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
+        QVERIFY(!browser.parent());
+        QCOMPARE(browser.geometry(), QRect(300, 300, 800, 600));
+        QVERIFY(browser.preview->isReadOnly());
+        const auto *box = browser.findChild<QDialogButtonBox *>();
+        QVERIFY(box);
+        QCOMPARE(layout_text(browser.layout(),
+                             {{browser.version_list, "list"}, {browser.preview, "preview"}, {box, "buttons"}}),
+                 QString("V[list preview buttons]"));
+        QCOMPARE(box->buttons(),
+                 (QList<QAbstractButton *>{browser.restore_button, browser.compare_button, browser.close_btn}));
+        QStringList texts;
+        for (QAbstractButton *button : box->buttons()) {
+            texts << button->text();
+            QCOMPARE(box->buttonRole(button), QDialogButtonBox::ActionRole);
+        }
+        QCOMPARE(texts, QStringList({"Restore", "Compare", "Close"}));
+
+        browser.setResult(QDialog::Accepted);
+        browser.close_btn->click();
+        QCOMPARE(browser.result(), int(QDialog::Rejected));
     }
 
     // Code points, not UTF-16 units: U+1F600 is greater than U+FFFD.

@@ -2,11 +2,14 @@
 // becomes which side of the comparison.
 #include "file_comparison_dialog.h"
 #include "file_comparison_thread.h"
+#include "layout_text.h"
 #include "translations.h"
 #include "version_browser.h"
 #include "version_fixture.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
@@ -94,8 +97,26 @@ private slots:
         expect_choice([](VersionBrowser &) { return int(QDialog::Accepted); }, *browser, &compared);
         browser->compare_versions();
 
-        QCOMPARE(browser->version_selection_dialog->parentWidget(), browser.get());
-        QCOMPARE(browser->version_selection_dialog->windowTitle(), QString("Select Versions to Compare"));
+        QDialog *selection = browser->version_selection_dialog;
+        QCOMPARE(selection->parentWidget(), browser.get());
+        QCOMPARE(selection->windowTitle(), QString("Select Versions to Compare"));
+        QVERIFY(selection->isModal());
+        QCOMPARE(selection->geometry(), QRect(300, 200, 400, 150));
+        QCOMPARE(layout_text(selection->layout(), {{browser->first_version_label, "first_label"},
+                                                   {browser->first_combo, "first"},
+                                                   {browser->second_version_label, "second_label"},
+                                                   {browser->second_combo, "second"},
+                                                   {browser->ok_btn, "ok"},
+                                                   {browser->cancel_btn, "cancel"}}),
+                 QString("V[H[first_label first] H[second_label second] H[ok cancel]]"));
+        QCOMPARE(browser->first_version_label->text(), QString("First Version:"));
+        QCOMPARE(browser->second_version_label->text(), QString("Second Version:"));
+        QCOMPARE(browser->ok_btn->text(), QString("OK"));
+        QCOMPARE(browser->cancel_btn->text(), QString("Cancel"));
+        browser->ok_btn->click();
+        QCOMPARE(selection->result(), int(QDialog::Accepted));
+        browser->cancel_btn->click();
+        QCOMPARE(selection->result(), int(QDialog::Rejected));
         QCOMPARE(browser->first_combo->count(), 3);
         QCOMPARE(browser->first_combo->itemText(0), QString("20250103 120000 (v1)"));
         QCOMPARE(browser->first_combo->itemText(2), QString("20250101 120000 (v3)"));

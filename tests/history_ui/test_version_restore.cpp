@@ -1,6 +1,7 @@
 // Restore of a version: the confirmation, the .bak copy of the current file, the
 // copy with its times and permission bits, and the failures that must leave the
 // current file whole.
+#include "layout_text.h"
 #include "translations.h"
 #include "version_browser.h"
 #include "version_fixture.h"
@@ -76,8 +77,16 @@ private slots:
         QCOMPARE(confirmation, browser.confirm_dialog);
         QCOMPARE(confirmation->parentWidget(), &browser);
         QCOMPARE(confirmation->windowTitle(), QString("Confirm Restore"));
+        QVERIFY(confirmation->isModal());
+        QCOMPARE(confirmation->geometry(), QRect(300, 150, 400, 120));
+        QCOMPARE(layout_text(confirmation->layout(),
+                             {{browser.message_label, "question"}, {browser.yes_btn, "yes"}, {browser.no_btn, "no"}}),
+                 QString("V[question H[yes no]]"));
         QCOMPARE(browser.message_label->text(), QString("Restore this version over report.docx?"));
         QCOMPARE(browser.message_label->textFormat(), Qt::PlainText);
+        QVERIFY(browser.message_label->wordWrap());
+        QCOMPARE(browser.yes_btn->text(), QString("Yes"));
+        QCOMPARE(browser.no_btn->text(), QString("No"));
         QCOMPARE(read_bytes(restore.file), QByteArray("older"));
         QCOMPARE(mtime_of(restore.file), VERSION_TIME);
         QVERIFY(QFile::permissions(restore.file) & QFile::ReadOther);
@@ -120,6 +129,10 @@ private slots:
         browser.restore_version();  // no row: no dialog at all
 
         QVERIFY(first_confirmation);
+        browser.yes_btn->click();
+        QCOMPARE(first_confirmation->result(), int(QDialog::Accepted));
+        browser.no_btn->click();
+        QCOMPARE(first_confirmation->result(), int(QDialog::Rejected));
         QCOMPARE(read_bytes(restore.file), QByteArray("current"));
         QVERIFY(!QFile::exists(restore.bak));
         QCOMPARE(script().boxes().size(), 0);
