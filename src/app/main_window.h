@@ -156,6 +156,8 @@ public:
     // The last worker and monitor made, kept after they stopped; whether one runs is
     // asked of its thread. The monitor is declared last so it goes first.
     std::unique_ptr<BackupWorker> backup_worker;
+    // The source folder whose times backup_worker holds; empty until they are in place.
+    QString backup_worker_source;
     std::unique_ptr<FolderMonitor> monitor;
     std::unique_ptr<QTimer> update_backup_history_timer;
     // The entries of the last walk, in walk order; absent until a walk found the source folder.

@@ -20,11 +20,25 @@ void MainWindow::init_backup_worker()
         return;
 
     bool pending_full_backup = false;
+    bool pending_request = false;
+    std::optional<QHash<QString, ModTime>> handed_over_times;
     if (backup_worker) {
         pending_full_backup = backup_worker->need_full_backup;
         backup_worker->stop();  // returns once a run in progress has finished
+        // Its thread has ended, so its flag and times stay as they are. Fresh times would
+        // hide a change it had not yet copied (a request not served, a copy that failed)
+        // until the file changed again.
+        if (backup_worker_source == source) {
+            pending_request = backup_worker->force_backup;
+            handed_over_times = backup_worker->file_mod_times();
+        }
     }
+    // Listed before the old worker is let go: a folder that cannot be listed leaves it in
+    // place, with what it still owes, for the next attempt.
+    const bool earlier_runs = QFileInfo::exists(backup) && !list_timestamp_folders(backup).isEmpty();
+
     backup_worker = std::make_unique<BackupWorker>(config);
+    backup_worker_source.clear();
     BackupWorker *worker = backup_worker.get();
     // Every report crosses from the worker's thread into the GUI thread.
     connect(worker, &BackupWorker::progress, this, &MainWindow::update_progress, Qt::QueuedConnection);
@@ -35,16 +49,22 @@ void MainWindow::init_backup_worker()
     connect(worker, &BackupWorker::error_occurred, this, &MainWindow::show_backup_error, Qt::QueuedConnection);
 
     // Earlier runs in this backup folder: the user has had a first backup, so runs notify.
-    if (QFileInfo::exists(backup) && !list_timestamp_folders(backup).isEmpty())
-        worker->initial_backup_complete = true;
+    worker->initial_backup_complete = earlier_runs;
 
     if (folder_changed || pending_full_backup) {
         // Nothing recorded, so even an incremental first run copies every file.
         worker->need_full_backup = true;
+    } else if (handed_over_times) {
+        worker->need_full_backup = false;
+        for (auto time = handed_over_times->cbegin(); time != handed_over_times->cend(); ++time)
+            worker->record_mod_time(time.key(), time.value());
     } else {
         worker->need_full_backup = false;
         worker->record_current_mod_times(source);
     }
+    if (pending_request)
+        worker->request_backup();
+    backup_worker_source = source;
     worker->start();
 }
 

@@ -5,8 +5,10 @@
 #include "backup_worker.h"
 #include "settings_store_fixture.h"
 #include "test_environment.h"
+#include "timestamp_folders.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextEdit>
 
 // A store with both folders and, after them, any further lines.
@@ -27,6 +29,16 @@ inline QByteArray read_file(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The timestamp folders under backup that hold relative_path.
+inline QStringList folders_holding(const QString &backup, const QString &relative_path)
+{
+    QStringList found;
+    for (const QString &folder : list_timestamp_folders(backup))
+        if (QFileInfo::exists(folder + "/" + relative_path))
+            found << folder;
+    return found;
 }
 
 inline QStringList status_lines(const QTextEdit *log) { return log->toPlainText().split('\n', Qt::SkipEmptyParts); }

@@ -8,7 +8,6 @@
 #include "main_window.h"
 #include "styles.h"
 #include "test_environment.h"
-#include "timestamp_folders.h"
 #include "window_test_helpers.h"
 
 #include <QDir>
@@ -16,16 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-// The timestamp folders under backup that hold relative_path.
-QStringList folders_holding(const QString &backup, const QString &relative_path)
-{
-    QStringList found;
-    for (const QString &folder : list_timestamp_folders(backup))
-        if (QFileInfo::exists(folder + "/" + relative_path))
-            found << folder;
-    return found;
-}
 
 bool any_row_contains(const QListWidget *list, const QString &text)
 {
