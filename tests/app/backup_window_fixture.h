@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QTextEdit>
 
+// The limit of every wait for another thread or process: generous, since on a loaded
+// machine they may start late, and a wait ends as soon as its condition holds.
+constexpr int THREAD_WAIT_MS = 30000;
+
 // A store with both folders and, after them, any further lines.
 inline void write_folders_store(const QString &source, const QString &backup, const QString &extra = {})
 {

@@ -43,7 +43,8 @@ private slots:
         QVERIFY(window.monitor && window.monitor->isRunning());
         QVERIFY(window.backup_worker && window.backup_worker->isRunning());
         verify_look(window, true, GRADIENT_RUNNING_BUTTON_STYLE);
-        QTRY_VERIFY(window.status_bar->toPlainText().contains("Starting monitor for " + source));
+        QTRY_VERIFY_WITH_TIMEOUT(window.status_bar->toPlainText().contains("Starting monitor for " + source),
+                                 THREAD_WAIT_MS);
 
         // Neither is ever copied: a temporary name, and a sparse file one byte over the limit.
         write_file(source + "/~lock.txt", "lock");
@@ -55,10 +56,10 @@ private slots:
         // The watcher is ready a moment after its start line: write until the change is seen.
         const QString changed = source + "/a.txt";
         QByteArray content;
-        for (int attempt = 1; attempt <= 10; ++attempt) {
+        for (int attempt = 1; attempt <= 20; ++attempt) {
             content = "version " + QByteArray::number(attempt);
             write_file(changed, content);
-            if (QTest::qWaitFor([&] { return any_row_contains(window.file_list, "] Modified: " + changed); }, 2000))
+            if (QTest::qWaitFor([&] { return any_row_contains(window.file_list, "] Modified: " + changed); }, 3000))
                 break;
         }
         QVERIFY(any_row_contains(window.file_list, "] Modified: " + changed));
@@ -70,16 +71,17 @@ private slots:
                     return true;
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(copy_is_current(), 30000);
-        QTRY_VERIFY(any_row_contains(window.file_list, "] Backed up: " + changed));
-        QTRY_VERIFY(window.status_bar->toPlainText().contains("Backup completed successfully: " + backup + "/"));
+        QTRY_VERIFY_WITH_TIMEOUT(copy_is_current(), THREAD_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(any_row_contains(window.file_list, "] Backed up: " + changed), THREAD_WAIT_MS);
+        const QString result = "Backup completed successfully: " + backup + "/";
+        QTRY_VERIFY_WITH_TIMEOUT(window.status_bar->toPlainText().contains(result), THREAD_WAIT_MS);
         const auto change_notified = [] {
             for (const QStringList &call : notify_calls())
                 if (call.size() == 3 && call.at(0) == "--" && call.at(2) == "Detected Modified: a.txt")
                     return true;
             return false;
         };
-        QTRY_VERIFY(change_notified());
+        QTRY_VERIFY_WITH_TIMEOUT(change_notified(), THREAD_WAIT_MS);
         // Changed files only; never the temporary name or the large file.
         QVERIFY(folders_holding(backup, "sub/b.txt").isEmpty());
         QVERIFY(folders_holding(backup, "~lock.txt").isEmpty());
@@ -88,20 +90,26 @@ private slots:
 
         // Backup Now: one run with every eligible file.
         window.manual_backup();
-        QTRY_VERIFY_WITH_TIMEOUT(!folders_holding(backup, "sub/b.txt").isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!folders_holding(backup, "sub/b.txt").isEmpty(), THREAD_WAIT_MS);
         const QString full = folders_holding(backup, "sub/b.txt").first();
-        QTRY_VERIFY(read_file(full + "/a.txt") == content);
+        QTRY_VERIFY_WITH_TIMEOUT(read_file(full + "/a.txt") == content, THREAD_WAIT_MS);
         QVERIFY(!QFileInfo::exists(full + "/~lock.txt"));
         QVERIFY(!QFileInfo::exists(full + "/big.bin"));
 
         window.stop_monitor();
         verify_look(window, false, get_button_style("primary"));
         QVERIFY(window.backup_worker->isRunning());
-        QTRY_VERIFY(window.monitor->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(window.monitor->isFinished(), THREAD_WAIT_MS);
 
-        // Closing waits for the worker and ends the event loop with 0.
+        // Closing waits for the worker and ends the event loop with 0; a close that never
+        // ends the loop fails instead of hanging the run.
         QTimer::singleShot(0, &window, &QWidget::close);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+        guard.start(THREAD_WAIT_MS);
         QCOMPARE(QApplication::exec(), 0);
+        guard.stop();
         QVERIFY(window.backup_worker->isFinished());
         QVERIFY(status_lines(window.status_bar).contains("Stopped monitoring " + source));
         QVERIFY(DialogScript::current().boxes().isEmpty());

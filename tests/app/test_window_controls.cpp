@@ -88,33 +88,44 @@ private slots:
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
 
-    void source_chooser_refuses_folder_holding_backup_data()
+    void source_chooser_nesting_data()
     {
         QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("accepted");
         const QString outer = TestEnvironment::current().make_folder("holding");
-        QTest::newRow("the backup folder itself") << outer + "/backup";
-        QTest::newRow("a parent of the backup folder") << outer;
-        QTest::newRow("same folder, other spelling") << outer + "/./backup/";
+        QDir().mkpath(outer + "/back");
+        QTest::newRow("the backup folder itself") << outer + "/backup" << false;
+        QTest::newRow("a parent of the backup folder") << outer << false;
+        QTest::newRow("same folder, other spelling") << outer + "/./backup/" << false;
+        QTest::newRow("sibling whose name begins the backup's") << outer + "/back" << true;
     }
 
-    void source_chooser_refuses_folder_holding_backup()
+    // A source folder holding the backup folder would back its own backups up.
+    void source_chooser_nesting()
     {
         QFETCH(QString, chosen);
+        QFETCH(bool, accepted);
         const QString source = source_folder("holding_source");
         const QString backup = TestEnvironment::current().root() + "/holding/backup";
         QDir().mkpath(backup);
         write_folders_store(source, backup, "auto_start_monitor=false\n");
         MainWindow window;
         DialogScript::current().expect_folder(chosen);
-        DialogScript::current().expect_message();
+        if (!accepted)
+            DialogScript::current().expect_message();
         window.select_source_folder();
+        const QString kept = accepted ? chosen : source;
+        QCOMPARE(window.config->value("source_folder").toString(), kept);
+        QCOMPARE(window.source_folder_input->text(), kept);
+        QCOMPARE(window.settings->value("source_folder").toString(), kept);
+        QCOMPARE(worker_runs(window), accepted);
+        if (accepted) {
+            QVERIFY(DialogScript::current().boxes().isEmpty());
+            return;
+        }
         verify_only_box(MessageKind::Warning, "Invalid Location", BACKUP_INSIDE_SOURCE);
         QVERIFY(!QTest::currentTestFailed());  // the box is there to look at
         QCOMPARE(DialogScript::current().boxes().first().parent, &window);
-        QCOMPARE(window.config->value("source_folder").toString(), source);
-        QCOMPARE(window.source_folder_input->text(), source);
-        QCOMPARE(window.settings->value("source_folder").toString(), source);
-        QVERIFY(!window.backup_worker);
     }
 
     void source_chooser_stops_monitoring_and_replaces_worker_data()
@@ -162,8 +173,8 @@ private slots:
         // The monitor's stop line now, the old worker's end once the event loop runs;
         // monitoring does not come back by itself.
         QVERIFY(window.status_bar->toPlainText().contains("Stopped monitoring " + first));
-        QTRY_VERIFY(status_lines(window.status_bar).contains("Backup worker stopped"));
-        QTRY_VERIFY(window.monitor->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(status_lines(window.status_bar).contains("Backup worker stopped"), THREAD_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(window.monitor->isFinished(), THREAD_WAIT_MS);
         QVERIFY(!window.is_monitor_running);
         verify_look(window, false, get_button_style("primary"));
     }
@@ -250,7 +261,7 @@ private slots:
         window.select_backup_folder();
         QVERIFY(worker_runs(window));
         QCOMPARE(window.backup_worker->need_full_backup.load(), pending);
-        QTRY_VERIFY(status_lines(window.status_bar).contains("Backup worker stopped"));
+        QTRY_VERIFY_WITH_TIMEOUT(status_lines(window.status_bar).contains("Backup worker stopped"), THREAD_WAIT_MS);
     }
 
     void earlier_timestamp_folders_make_runs_notify_data()
@@ -377,7 +388,7 @@ private slots:
         window.stop_monitor();  // a second stop changes nothing
         verify_look(window, false, get_button_style("primary"));
 
-        QTRY_VERIFY(first_monitor->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(first_monitor->isFinished(), THREAD_WAIT_MS);
         window.start_monitor();
         QVERIFY(monitor_runs(window));
         QCOMPARE(window.backup_worker.get(), worker);
@@ -402,8 +413,9 @@ private slots:
         MainWindow window;
         if (!automatic_start)
             window.start_monitor();
-        QTRY_VERIFY(window.status_bar->toPlainText().contains("Error in monitor thread: "));
-        QTRY_VERIFY(!window.is_monitor_running);
+        QTRY_VERIFY_WITH_TIMEOUT(window.status_bar->toPlainText().contains("Error in monitor thread: "),
+                                 THREAD_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.is_monitor_running, THREAD_WAIT_MS);
         verify_look(window, false, get_button_style("primary"));
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
@@ -491,7 +503,7 @@ private slots:
             return status_lines(window.status_bar).filter(QRegularExpression("^Backup error: ")).size();
         };
         // The worker tries again after its pause; the event loop runs on meanwhile.
-        QTRY_VERIFY_WITH_TIMEOUT(error_lines() >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(error_lines() >= 2, THREAD_WAIT_MS);
         QCOMPARE(DialogScript::current().boxes().size(), 1);
         QCOMPARE(DialogScript::current().boxes().first().title, QString("Backup Error"));
         QCOMPARE(DialogScript::current().open_boxes(), 1);

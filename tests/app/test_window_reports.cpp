@@ -39,7 +39,7 @@ QString requested_path(const QString &line) { return line.section(QStringLiteral
 void verify_no_notification(MainWindow &window)
 {
     window.show_notification("marker", "marker");
-    QTRY_VERIFY(!notify_calls().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
     QCOMPARE(notify_calls(), (QList<QStringList>{{"--", "marker", "marker"}}));
 }
 
@@ -187,7 +187,7 @@ private slots:
         const QString word = MultiLanguage::text(language, "file_change_" + change_type);
         const QStringList expected{"--", filled(MultiLanguage::text(language, "file_changed_notification"), {time}),
                                    filled(MultiLanguage::text(language, "detected_change_message"), {word, "report.txt"})};
-        QTRY_VERIFY(!notify_calls().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
         QCOMPARE(notify_calls(), QList<QStringList>{expected});
     }
 
@@ -196,7 +196,7 @@ private slots:
         MainWindow window;
         const QString title = "--help \"q\" $HOME `touch /tmp/wc_tick`; touch /tmp/wc_semi";
         window.show_notification(title, "a<b>&c.txt");
-        QTRY_VERIFY(!notify_calls().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
         // The service reads the body as markup, so it goes escaped to show as it is.
         QCOMPARE(notify_calls(), (QList<QStringList>{{"--", title, "a&lt;b&gt;&amp;c.txt"}}));
         QVERIFY(!QFile::exists("/tmp/wc_tick"));
@@ -275,9 +275,9 @@ private slots:
             const QStringList lines = status_lines(window.status_bar).filter("Backup completed successfully: ");
             return lines.isEmpty() ? QString() : lines.first();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!result_line().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!result_line().isEmpty(), THREAD_WAIT_MS);
         if (notify) {
-            QTRY_VERIFY(!notify_calls().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
             QCOMPARE(notify_calls(), (QList<QStringList>{{"--", "Backup Complete.", result_line()}}));
         } else {
             window.backup_worker->stop();

@@ -91,9 +91,9 @@ private slots:
         if (!request_pending)
             window.backup_worker->request_backup();  // a later change elsewhere
 
-        QTRY_VERIFY_WITH_TIMEOUT(holds_copy(backup, "a.txt", "changed"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(holds_copy(backup, "a.txt", "changed"), THREAD_WAIT_MS);
         QTRY_VERIFY_WITH_TIMEOUT(status_lines(window.status_bar).filter("Backup completed successfully").size() == 1,
-                                 30000);
+                                 THREAD_WAIT_MS);
         // Still an incremental run: what was backed up before is not copied again.
         QVERIFY(folders_holding(backup, "b.txt").isEmpty());
         QVERIFY(DialogScript::current().boxes().isEmpty());
