@@ -65,9 +65,11 @@ private slots:
         QVERIFY(window.backup_worker && window.backup_worker->isRunning());
         QVERIFY(!window.backup_worker->need_full_backup);
 
-        // The change is made and asked for, but the worker stops before its next look.
+        // The changes are made and asked for, but the worker stops before its next look. A
+        // file it never recorded stands for one whose copy failed: its time was erased.
         window.backup_worker->stop();
         write_newer(source + "/a.txt", "changed");
+        write_file(source + "/c.txt", "new");
         if (request_pending)
             window.backup_worker->request_backup();
 
@@ -92,6 +94,7 @@ private slots:
             window.backup_worker->request_backup();  // a later change elsewhere
 
         QTRY_VERIFY_WITH_TIMEOUT(holds_copy(backup, "a.txt", "changed"), THREAD_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(holds_copy(backup, "c.txt", "new"), THREAD_WAIT_MS);
         QTRY_VERIFY_WITH_TIMEOUT(status_lines(window.status_bar).filter("Backup completed successfully").size() == 1,
                                  THREAD_WAIT_MS);
         // Still an incremental run: what was backed up before is not copied again.
