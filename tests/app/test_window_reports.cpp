@@ -194,13 +194,16 @@ private slots:
     void notification_texts_are_data()
     {
         MainWindow window;
-        const QString title = "--help \"q\" $HOME `touch /tmp/wc_tick`; touch /tmp/wc_semi";
+        // A shell would make these files, inside the test's own folder.
+        const QString tick = TestEnvironment::current().root() + "/tick";
+        const QString semi = TestEnvironment::current().root() + "/semi";
+        const QString title = "--help \"q\" $HOME `touch " + tick + "`; touch " + semi;
         window.show_notification(title, "a<b>&c.txt");
         QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
         // The service reads the body as markup, so it goes escaped to show as it is.
         QCOMPARE(notify_calls(), (QList<QStringList>{{"--", title, "a&lt;b&gt;&amp;c.txt"}}));
-        QVERIFY(!QFile::exists("/tmp/wc_tick"));
-        QVERIFY(!QFile::exists("/tmp/wc_semi"));
+        QVERIFY(!QFile::exists(tick));
+        QVERIFY(!QFile::exists(semi));
     }
 
     void change_requests_backup_data()
