@@ -158,8 +158,10 @@ QList<ScanEntry> BackupWorker::scan(const QString &source, bool changed_only)
         if (recorded == file_mod_times_.end()) {
             file_mod_times_.insert(path, status.mtime_ns);
         } else {
-            // Never recorded (or forgotten after a failed copy) always counts as changed.
-            if (changed_only && status.mtime_ns <= *recorded)
+            // Never recorded (or forgotten after a failed copy) always counts as changed. Any
+            // other time than the recorded one counts too: a file moved or unpacked over it
+            // keeps its older time, and so does every save after the clock is set back.
+            if (changed_only && status.mtime_ns == *recorded)
                 return;
             *recorded = status.mtime_ns;
         }

@@ -55,8 +55,8 @@ public:
     // the scans walk it; a file whose time cannot be read is logged and passed over.
     void record_current_mod_times(const QString &source_folder);
 
-    // The two scans: every eligible file (recording its time), or only those newer
-    // than their recorded time or never recorded (recording the new time). A file's
+    // The two scans: every eligible file (recording its time), or only those whose
+    // time differs from the recorded one or never recorded (recording the new time). A file's
     // size and time come from one stat, so a file that vanishes is passed over with a
     // warning instead of failing the run.
     QList<ScanEntry> get_all_files(const QString &source);

@@ -77,7 +77,7 @@ private slots:
                     .size() == 1);
     }
 
-    void changed_scan_lists_only_newer_or_unrecorded_files()
+    void changed_scan_lists_files_with_another_time_or_unrecorded()
     {
         fixture::write_file(source + "/same.txt");
         fixture::write_file(source + "/newer.txt");
@@ -95,11 +95,13 @@ private slots:
 
         QStringList listed = paths(worker.get_changed_files(source));
         listed.sort();
-        QCOMPARE(listed, QStringList({source + "/epoch.txt", source + "/newer.txt", source + "/unrecorded.txt"}));
+        // An older time is new content too (a file moved in over it, a clock set back).
+        QCOMPARE(listed, QStringList({source + "/epoch.txt", source + "/newer.txt", source + "/older.txt",
+                                      source + "/unrecorded.txt"}));
         QCOMPARE(*worker.recorded_mod_time(source + "/newer.txt"), qint64(1700000000) * 1000000000 + 501);
-        QCOMPARE(*worker.recorded_mod_time(source + "/older.txt"), qint64(1700000000) * 1000000000 + 500);
+        QCOMPARE(*worker.recorded_mod_time(source + "/older.txt"), qint64(1600000000) * 1000000000);
         QVERIFY(worker.get_changed_files(source).isEmpty());
-        QCOMPARE(worker.get_all_files(source).size(), 5);  // a full scan takes the older file too
+        QCOMPARE(worker.get_all_files(source).size(), 5);
     }
 
     void scans_never_enter_the_backup_folder_data()
