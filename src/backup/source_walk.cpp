@@ -47,12 +47,13 @@ DirectoryId directory_id(const QString &path)
     return {info.st_dev, info.st_ino, true};
 }
 
-void walk_folder(const QString &folder, const DirectoryId &skip,
+// False, with errno set, when the folder cannot be listed.
+bool walk_folder(const QString &folder, const DirectoryId &skip,
                  const std::function<void(const QString &, const QString &, const FileStatus &)> &visit)
 {
     DIR *listing = ::opendir(QFile::encodeName(folder).constData());
     if (!listing)
-        return;
+        return false;
     const int folder_fd = ::dirfd(listing);
     QList<QString> sub_folders;
     while (dirent *entry = ::readdir(listing)) {
@@ -86,8 +87,12 @@ void walk_folder(const QString &folder, const DirectoryId &skip,
         const QString path = join_path(folder, name);
         if (skip.valid && directory_id(path) == skip)
             continue;
-        walk_folder(path, skip, visit);
+        // Visited with its error, so the files it holds are not passed over unsaid (a
+        // name of bytes that are not UTF-8 does not survive decoding and cannot be opened).
+        if (!walk_folder(path, skip, visit))
+            visit(folder, name, status_from_errno());
     }
+    return true;
 }
 
 }  // namespace

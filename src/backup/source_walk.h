@@ -19,9 +19,9 @@ struct FileStatus {
 // Walks source depth-first, each folder's files before its sub-folders, in listing
 // order, calling visit(folder, name, status) for every entry that is not a folder
 // (hidden files, FIFOs and broken links included; the caller judges them). Links to
-// folders are not entered, folders that cannot be listed are passed over, and the
-// folder skip_folder names is not entered under any spelling, so backups kept inside
-// the source tree are never walked. An empty or missing source yields nothing.
+// folders are not entered, a sub-folder that cannot be listed is visited with its
+// error, and the folder skip_folder names is not entered under any spelling, so
+// backups kept inside the source tree are never walked. An empty or missing source yields nothing.
 void walk_source_files(
     const QString &source, const QString &skip_folder,
     const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit);

@@ -4,6 +4,8 @@
 #include "logging.h"
 #include "test_environment.h"
 
+#include <unistd.h>
+
 // The two scans and the seeding walk of the backup worker.
 class TestBackupScans : public QObject {
     Q_OBJECT
@@ -135,6 +137,32 @@ private slots:
         QVERIFY(worker.get_all_files(QString()).isEmpty());           // no folder, never the current one
         QVERIFY(worker.get_all_files(root + "/does-not-exist").isEmpty());
         QVERIFY(worker.get_all_files(source + "/sub/a.txt").isEmpty());  // a file is no folder
+    }
+
+    // Its bytes are not UTF-8, so the decoded name cannot open it: said, not passed over.
+    void a_folder_that_cannot_be_listed_is_logged()
+    {
+        const QByteArray raw = QFile::encodeName(source) + "/bad\xff";
+        QVERIFY(::mkdir(raw.constData(), 0755) == 0);
+        QVERIFY(::close(::open((raw + "/inside.txt").constData(), O_CREAT | O_WRONLY, 0644)) == 0);
+        fixture::write_file(source + "/top.txt");
+        const QString shown = source + "/" + QFile::decodeName("bad\xff");
+        BackupWorker worker(settings);
+
+        int before = fixture::log_count();
+        QCOMPARE(paths(worker.get_all_files(source)), QStringList{source + "/top.txt"});
+        QStringList lines = fixture::log_since(before);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(" - WARNING - Cannot access file: " + shown), qPrintable(lines.first()));
+
+        before = fixture::log_count();
+        worker.record_current_mod_times(source);
+        lines = fixture::log_since(before);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(" - ERROR - Error getting mtime for " + shown + ": "),
+                 qPrintable(lines.first()));
+        // Qt's own removal cannot spell the name either.
+        QVERIFY(::unlink((raw + "/inside.txt").constData()) == 0 && ::rmdir(raw.constData()) == 0);
     }
 
     void seeding_records_every_non_temporary_file()
