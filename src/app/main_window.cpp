@@ -103,8 +103,18 @@ void MainWindow::stop_threads()
         monitor->wait();
         is_monitor_running = false;
     }
-    if (backup_worker)
-        backup_worker->stop();  // returns once a run in progress has finished
+    if (!backup_worker)
+        return;
+    backup_worker->stop();  // returns once a run in progress has finished
+    // A change asked for in its last pause is copied now: the next start records the
+    // files' current times as already backed up, so it would never be copied.
+    if (backup_worker->force_backup.exchange(false)) {
+        try {
+            backup_worker->perform_backup();
+        } catch (const std::exception &error) {
+            logger().error(translate("emit_backup_error", {QString::fromUtf8(error.what())}));
+        }
+    }
 }
 
 void MainWindow::load_settings() { read_stored_settings(*settings, *config); }

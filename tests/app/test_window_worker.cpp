@@ -1,5 +1,6 @@
 // What a replaced backup worker still owed: a change it had not yet copied, or a
-// request it had not yet served, passes to the worker the window makes next.
+// request it had not yet served, passes to the worker the window makes next; a
+// request still pending at close is served before the window goes.
 #include "backup_window_fixture.h"
 #include "backup_worker.h"
 #include "dialog_runner.h"
@@ -99,6 +100,28 @@ private slots:
                                  THREAD_WAIT_MS);
         // Still an incremental run: what was backed up before is not copied again.
         QVERIFY(folders_holding(backup, "b.txt").isEmpty());
+        QVERIFY(DialogScript::current().boxes().isEmpty());
+    }
+
+    // The worker stops before its next look, so only the close itself can copy the change.
+    void request_pending_at_close_is_served()
+    {
+        TestEnvironment &environment = TestEnvironment::current();
+        const QString source = environment.make_folder("close_source");
+        const QString backup = environment.make_folder("close_backup");
+        write_file(source + "/a.txt", "a");
+        write_folders_store(source, backup,
+                            "last_monitored_folder=" + source + "\nauto_start_monitor=false\nnotify_on_change=false\n");
+        MainWindow window;
+        window.init_backup_worker();
+        QVERIFY(window.backup_worker && window.backup_worker->isRunning());
+        window.backup_worker->stop();
+        write_newer(source + "/a.txt", "changed");
+        window.backup_worker->request_backup();
+
+        QVERIFY(window.close());
+        QVERIFY(holds_copy(backup, "a.txt", "changed"));
+        QVERIFY(!window.backup_worker->force_backup);
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
 };
