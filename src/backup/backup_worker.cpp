@@ -16,6 +16,8 @@ namespace {
 
 constexpr unsigned long PASS_PAUSE_MS = 1000;
 constexpr unsigned long ERROR_PAUSE_MS = 5000;
+// The coarsest file time step in use (FAT keeps even seconds).
+constexpr ModTime TIME_STEP_NS = 2'000'000'000;
 
 // The entry's folder relative to the source folder; "." for the source folder itself.
 // The walk forms every folder by joining onto the source text, so it is a prefix.
@@ -240,7 +242,11 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
             // than this and is copied again by the next run.
             const ModTime copied_time = copy_file_with_metadata(source_path, copy_path);
             emit backed_up(source_path, copy_path);
-            record_mod_time(source_path, copied_time);
+            // A write within the same step of the file system's clock as the copy leaves the
+            // time as it was; such a time is recorded a little off, so the next run copies again.
+            const ModTime now = clock_().toMSecsSinceEpoch() * 1'000'000;
+            const bool same_step = copied_time > now - TIME_STEP_NS && copied_time < now + TIME_STEP_NS;
+            record_mod_time(source_path, same_step ? copied_time - 1 : copied_time);
         } catch (const std::exception &error) {
             // Forgotten, so the next incremental run lists the file again; a FIFO or device
             // keeps the time its scan saw, or every later run would fail on it the same way.

@@ -198,6 +198,28 @@ private slots:
         QCOMPARE(fixture::read_file(folder_at(60) + "/a.txt"), QByteArray("second"));
     }
 
+    // On a file system that keeps whole (or even) seconds, a write just after the copy
+    // leaves the time the copy recorded: a time that recent is copied once more.
+    void file_written_as_it_is_copied_is_copied_again()
+    {
+        const QDateTime when = start_time;
+        const qint64 seconds = when.toSecsSinceEpoch();
+        fixture::write_file(source + "/recent.txt", "first");
+        fixture::write_file(source + "/old.txt", "old");
+        fixture::set_times(source + "/recent.txt", seconds - 1, 0);
+        fixture::set_times(source + "/old.txt", seconds - 3, 0);
+        BackupWorker worker(settings);
+        worker.set_clock([when] { return when; });
+        worker.perform_backup();
+        fixture::write_file(source + "/recent.txt", "second");
+        fixture::set_times(source + "/recent.txt", seconds - 1, 0);
+
+        record(worker);
+        run_at(worker, 60);
+        QCOMPARE(events.filter("backed_up").size(), 1);
+        QCOMPARE(fixture::read_file(folder_at(60) + "/recent.txt"), QByteArray("second"));
+    }
+
     void run_broken_off_takes_back_what_the_scan_recorded_data()
     {
         QTest::addColumn<bool>("full");
