@@ -17,13 +17,6 @@
 
 #include <exception>
 
-namespace {
-
-const QString SOURCE_FOLDER = QStringLiteral("source_folder");
-const QString BACKUP_FOLDER = QStringLiteral("backup_folder");
-
-}  // namespace
-
 MainWindow::MainWindow()
 {
     try {
@@ -60,7 +53,7 @@ void MainWindow::construct()
     validate_settings();
 
     last_monitored_folder = settings->value(LAST_MONITORED_FOLDER_KEY, QString()).toString();
-    const QString source = config->value(SOURCE_FOLDER).toString();
+    const QString source = config->value(SOURCE_FOLDER_KEY).toString();
     folder_changed = !source.isEmpty() && source != last_monitored_folder;
 
     init_ui();
@@ -73,7 +66,7 @@ void MainWindow::construct()
         set_monitor_look(is_monitor_running ? MonitorLook::RunningAutoStarted : MonitorLook::Stopped);
     }
     if (config->value(QStringLiteral("auto_start_monitor")).toBool() && !source.isEmpty()
-        && !config->value(BACKUP_FOLDER).toString().isEmpty())
+        && !config->value(BACKUP_FOLDER_KEY).toString().isEmpty())
         init_backup_worker_reported();  // a backup folder that cannot be listed must not end the program
 
     update_backup_history_timer = std::make_unique<QTimer>();
@@ -86,7 +79,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     stop_threads();
     if (update_backup_history_timer)
         update_backup_history_timer->stop();
-    const QString source = config->value(SOURCE_FOLDER).toString();
+    const QString source = config->value(SOURCE_FOLDER_KEY).toString();
     if (!source.isEmpty())
         settings->setValue(LAST_MONITORED_FOLDER_KEY, source);
     save_settings();
@@ -123,14 +116,14 @@ void MainWindow::save_settings() { write_settings(*config, *settings); }
 
 void MainWindow::validate_settings()
 {
-    const QString source = config->value(SOURCE_FOLDER).toString();
-    const QString backup = config->value(BACKUP_FOLDER).toString();
+    const QString source = config->value(SOURCE_FOLDER_KEY).toString();
+    const QString backup = config->value(BACKUP_FOLDER_KEY).toString();
     if (!is_backup_inside_source(source, backup))
         return;
-    config->set_value(SOURCE_FOLDER, QString());
-    config->set_value(BACKUP_FOLDER, QString());
-    settings->remove(SOURCE_FOLDER);
-    settings->remove(BACKUP_FOLDER);
+    config->set_value(SOURCE_FOLDER_KEY, QString());
+    config->set_value(BACKUP_FOLDER_KEY, QString());
+    settings->remove(SOURCE_FOLDER_KEY);
+    settings->remove(BACKUP_FOLDER_KEY);
     // No parent: the window is not shown yet.
     show_message(MessageKind::Warning, nullptr, translate("invalid_settings"), translate("source_backup_same"));
 }

@@ -10,13 +10,6 @@
 #include <QLineEdit>
 #include <QListWidgetItem>
 
-namespace {
-
-const QString SOURCE_FOLDER = QStringLiteral("source_folder");
-const QString BACKUP_FOLDER = QStringLiteral("backup_folder");
-
-}  // namespace
-
 void MainWindow::select_source_folder()
 {
     const QString folder = choose_folder(this, translate("select_folder_to_monitor"));
@@ -24,14 +17,14 @@ void MainWindow::select_source_folder()
         return;
     // Backing up a tree into itself copies earlier backups on every run, and each
     // copy is a change that starts the next run, until the disk is full.
-    if (is_backup_inside_source(folder, config->value(BACKUP_FOLDER).toString())) {
+    if (is_backup_inside_source(folder, config->value(BACKUP_FOLDER_KEY).toString())) {
         show_message(MessageKind::Warning, this, translate("invalid_location"), translate("backup_inside_source"));
         return;
     }
     const bool changed = folder != last_monitored_folder;
 
     source_folder_input->setText(folder);
-    config->set_value(SOURCE_FOLDER, folder);
+    config->set_value(SOURCE_FOLDER_KEY, folder);
     save_settings();
 
     if (monitor) {
@@ -57,13 +50,13 @@ void MainWindow::select_backup_folder()
     const QString folder = choose_folder(this, translate("select_backup_folder"));
     if (folder.isEmpty())
         return;
-    if (is_backup_inside_source(config->value(SOURCE_FOLDER).toString(), folder)) {
+    if (is_backup_inside_source(config->value(SOURCE_FOLDER_KEY).toString(), folder)) {
         show_message(MessageKind::Warning, this, translate("invalid_location"), translate("backup_inside_source"));
         return;
     }
 
     backup_folder_input->setText(folder);
-    config->set_value(BACKUP_FOLDER, folder);
+    config->set_value(BACKUP_FOLDER_KEY, folder);
     save_settings();
     update_backup_history();
 
@@ -81,7 +74,7 @@ void MainWindow::start_monitor()
 {
     if (monitor && monitor->isRunning())
         return;
-    if (config->value(SOURCE_FOLDER).toString().isEmpty()) {
+    if (config->value(SOURCE_FOLDER_KEY).toString().isEmpty()) {
         show_message(MessageKind::Warning, this, translate("warning"), translate("please_select_folder"));
         return;
     }
@@ -108,7 +101,7 @@ void MainWindow::stop_monitor()
 
 void MainWindow::manual_backup()
 {
-    if (config->value(SOURCE_FOLDER).toString().isEmpty() || config->value(BACKUP_FOLDER).toString().isEmpty()) {
+    if (config->value(SOURCE_FOLDER_KEY).toString().isEmpty() || config->value(BACKUP_FOLDER_KEY).toString().isEmpty()) {
         show_message(MessageKind::Warning, this, translate("warning"), translate("set_folders_first"));
         return;
     }

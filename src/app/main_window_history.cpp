@@ -1,24 +1,18 @@
 #include "main_window.h"
 
+#include "settings.h"
 #include "settings_map.h"
 #include "version_browser_opening.h"
 
 #include <QListWidgetItem>
-
-namespace {
-
-const QString SOURCE_FOLDER = QStringLiteral("source_folder");
-const QString BACKUP_FOLDER = QStringLiteral("backup_folder");
-
-}  // namespace
 
 // A double-click in Recent Changes opens the versions of the file its line names.
 void MainWindow::show_file_history(QListWidgetItem *item)
 {
     if (!item)
         return;
-    show_version_history_of_line(this, item->text(), config->value(SOURCE_FOLDER).toString(),
-                                 config->value(BACKUP_FOLDER).toString());
+    show_version_history_of_line(this, item->text(), config->value(SOURCE_FOLDER_KEY).toString(),
+                                 config->value(BACKUP_FOLDER_KEY).toString());
 }
 
 // A double-click in the file browser opens the versions of the entry of that name.
@@ -35,6 +29,6 @@ void MainWindow::show_file_history_from_browser(QListWidgetItem *item)
             }
         }
     }
-    show_version_history_of_row(this, item->text(), entry_path, config->value(SOURCE_FOLDER).toString(),
-                                 config->value(BACKUP_FOLDER).toString());
+    show_version_history_of_row(this, item->text(), entry_path, config->value(SOURCE_FOLDER_KEY).toString(),
+                                 config->value(BACKUP_FOLDER_KEY).toString());
 }

@@ -11,6 +11,9 @@ class SettingsMap;
 // The per-user settings store: QSettings("FolderBackupTool", "FolderMonitor"), native format.
 inline const QString SETTINGS_ORGANIZATION = QStringLiteral("FolderBackupTool");
 inline const QString SETTINGS_APPLICATION = QStringLiteral("FolderMonitor");
+// The two folder settings of the map (and store).
+inline const QString SOURCE_FOLDER_KEY = QStringLiteral("source_folder");
+inline const QString BACKUP_FOLDER_KEY = QStringLiteral("backup_folder");
 // Written at close only, the source folder in use then.
 inline const QString LAST_MONITORED_FOLDER_KEY = QStringLiteral("last_monitored_folder");
 
