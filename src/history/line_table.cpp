@@ -48,22 +48,9 @@ std::size_t plain_units(const char16_t *p, const char16_t *end)
 // The length of the line end at p, 0 when none starts there.
 int line_end_length(const char16_t *p, const char16_t *end)
 {
-    switch (*p) {
-    case u'\r':
+    if (*p == u'\r')
         return p + 1 < end && p[1] == u'\n' ? 2 : 1;
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case 0x1C:
-    case 0x1D:
-    case 0x1E:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return 1;
-    default:
-        return 0;
-    }
+    return is_line_end_unit(*p) ? 1 : 0;
 }
 
 std::uint64_t hash_units(const char16_t *p, std::size_t count)

@@ -17,6 +17,26 @@ inline bool same_line(const HashedLine &a, const HashedLine &b)
     return a.hash == b.hash && a.text == b.text;
 }
 
+// Whether unit ends a line for the comparison (CR also as the start of CRLF).
+inline bool is_line_end_unit(char16_t unit)
+{
+    switch (unit) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x1C:
+    case 0x1D:
+    case 0x1E:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The lines of text, each keeping its end: LF, CR, CRLF, VT, FF, U+001C,
 // U+001D, U+001E, U+0085, U+2028 or U+2029. A last piece without an end is a
 // line too; empty text has no lines. The views point into text.

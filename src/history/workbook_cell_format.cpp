@@ -1,5 +1,7 @@
 #include "workbook_cell_format.h"
 
+#include "line_table.h"
+
 #include <QDate>
 #include <QLocale>
 
@@ -160,19 +162,13 @@ QString escape_cell_text(const QString &text)
         case '\r':
             result += QLatin1String("\\r");
             break;
-        case 0x0B:
-        case 0x0C:
-        case 0x1C:
-        case 0x1D:
-        case 0x1E:
-        case 0x85:
-        case 0x2028:
-        case 0x2029:
-            result +=
-                QLatin1String("\\u") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-            break;
         default:
-            result += c;
+            // The other line ends, which would split the row's line in a comparison.
+            if (is_line_end_unit(c.unicode()))
+                result += QLatin1String("\\u")
+                          + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+            else
+                result += c;
         }
     }
     return result;
