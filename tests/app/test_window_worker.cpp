@@ -31,6 +31,21 @@ bool holds_copy(const QString &backup, const QString &name, const QByteArray &co
     return false;
 }
 
+// A window on both folders whose worker the test starts itself (nothing starts by
+// itself, no change notifications), with the worker then stopped before its next look.
+void start_then_stop_worker(MainWindow &window)
+{
+    window.init_backup_worker();
+    QVERIFY(window.backup_worker && window.backup_worker->isRunning());
+    window.backup_worker->stop();
+}
+
+void write_quiet_store(const QString &source, const QString &backup)
+{
+    write_folders_store(source, backup,
+                        "last_monitored_folder=" + source + "\nauto_start_monitor=false\nnotify_on_change=false\n");
+}
+
 }  // namespace
 
 class TestWindowWorker : public QObject {
@@ -59,16 +74,14 @@ private slots:
         const QString first_backup = environment.make_folder("owed_backup");
         write_file(source + "/a.txt", "a");
         write_file(source + "/b.txt", "b");
-        write_folders_store(source, first_backup,
-                            "last_monitored_folder=" + source + "\nauto_start_monitor=false\nnotify_on_change=false\n");
+        write_quiet_store(source, first_backup);
         MainWindow window;
-        window.init_backup_worker();
-        QVERIFY(window.backup_worker && window.backup_worker->isRunning());
-        QVERIFY(!window.backup_worker->need_full_backup);
-
         // The changes are made and asked for, but the worker stops before its next look. A
         // file it never recorded stands for one whose copy failed: its time was erased.
-        window.backup_worker->stop();
+        start_then_stop_worker(window);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!window.backup_worker->need_full_backup);
         write_newer(source + "/a.txt", "changed");
         write_file(source + "/c.txt", "new");
         if (request_pending)
@@ -110,12 +123,11 @@ private slots:
         const QString source = environment.make_folder("close_source");
         const QString backup = environment.make_folder("close_backup");
         write_file(source + "/a.txt", "a");
-        write_folders_store(source, backup,
-                            "last_monitored_folder=" + source + "\nauto_start_monitor=false\nnotify_on_change=false\n");
+        write_quiet_store(source, backup);
         MainWindow window;
-        window.init_backup_worker();
-        QVERIFY(window.backup_worker && window.backup_worker->isRunning());
-        window.backup_worker->stop();
+        start_then_stop_worker(window);
+        if (QTest::currentTestFailed())
+            return;
         write_newer(source + "/a.txt", "changed");
         window.backup_worker->request_backup();
 
