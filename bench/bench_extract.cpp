@@ -17,7 +17,7 @@ int bench_extract(int argc, char **argv)
     detect_document_readers();
     QElapsedTimer timer;
     timer.start();
-    const QByteArray text = read_file_for_comparison(QString::fromLocal8Bit(argv[0])).toUtf8();
+    const QByteArray text = read_file_utf8_for_comparison(QString::fromLocal8Bit(argv[0]));
     const qint64 elapsed = timer.elapsed();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     std::fprintf(stderr, "extract: %lld ms, %lld bytes of text\n", static_cast<long long>(elapsed),

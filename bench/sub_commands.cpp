@@ -9,7 +9,7 @@ int bench_watch(int argc, char **argv);
 
 const SubCommand SUB_COMMANDS[] = {
     {"backup", bench_backup, "SRC BACKUP   (one full backup run of SRC into a new timestamp folder under BACKUP)"},
-    {"diff", bench_diff, "FIRST SECOND   (the comparison's diff text of two text files)"},
+    {"diff", bench_diff, "[--text] FIRST SECOND   (the comparison's diff text of two text files)"},
     {"extract", bench_extract, "FILE   (the text that stands for FILE in a comparison)"},
     {"rescan", bench_rescan, "SRC   (record the times of SRC's files, then one incremental scan)"},
     {"watch", bench_watch, "DIR   (seconds taken to set up the recursive watch of DIR)"},

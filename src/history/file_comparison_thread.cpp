@@ -27,29 +27,39 @@ QSet<FileComparisonThread *> &registry()
 
 }  // namespace
 
-QString read_file_for_comparison(const QString &file_path)
+QByteArray read_file_utf8_for_comparison(const QString &file_path)
 {
     try {
         const QString extension = file_extension(file_path).toLower();
         if (const std::optional<DocumentKind> kind = document_kind_of_extension(extension))
-            return document_text(*kind, file_path, DocumentTextUse::Comparison);
+            return document_text(*kind, file_path, DocumentTextUse::Comparison).toUtf8();
         if (is_text_extension(extension))
-            return read_utf8_text_file(file_path);
+            return read_utf8_text_bytes(file_path);
         try {
-            return read_utf8_text_file(file_path);
+            return read_utf8_text_bytes(file_path);
         } catch (const InvalidUtf8Error &) {
-            return binary_placeholder(file_path);
+            return binary_placeholder(file_path).toUtf8();
         }
     } catch (const std::exception &failure) {
-        return translate("error_reading_file", {failure_description(failure)});
+        return translate("error_reading_file", {failure_description(failure)}).toUtf8();
     }
+}
+
+QString read_file_for_comparison(const QString &file_path)
+{
+    return decode_utf8(read_file_utf8_for_comparison(file_path));
+}
+
+DiffText comparison_diff(const QString &file1, const QString &file2)
+{
+    const QByteArray first = read_file_utf8_for_comparison(file1);
+    const QByteArray second = read_file_utf8_for_comparison(file2);
+    return unified_diff(first, second, file_base_name(file1).toUtf8(), file_base_name(file2).toUtf8());
 }
 
 QString comparison_diff_text(const QString &file1, const QString &file2)
 {
-    const QString first = read_file_for_comparison(file1);
-    const QString second = read_file_for_comparison(file2);
-    return unified_diff_text(first, second, file_base_name(file1), file_base_name(file2));
+    return comparison_diff(file1, file2).to_qstring();
 }
 
 FileComparisonThread::FileComparisonThread(const QString &file1, const QString &file2)

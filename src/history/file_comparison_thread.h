@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diff_text.h"
+
 #include <QString>
 #include <QThread>
 
@@ -11,9 +13,12 @@
 //   placeholder "Binary file: <name>\n(Content cannot be displayed as text)";
 // - any other failure (a missing file) gives the "Error reading file: {}" text.
 QString read_file_for_comparison(const QString &file_path);
+// The same text in UTF-8, as the diff takes it.
+QByteArray read_file_utf8_for_comparison(const QString &file_path);
 
 // The diff text of two files as the comparison worker builds it: both read by
 // read_file_for_comparison, labelled by their base names. May throw (out of memory).
+DiffText comparison_diff(const QString &file1, const QString &file2);
 QString comparison_diff_text(const QString &file1, const QString &file2);
 
 // Compares two files on its own thread and hands back the diff text, or the

@@ -16,82 +16,101 @@
 #endif
 
 // Comparing large files is mostly splitting and interning their lines, so both
-// work on the UTF-16 units directly, a block at a time where they can.
+// work on the UTF-8 bytes directly, a block at a time where they can.
 
 namespace {
 
-// How many units from p on surely hold no line end: every line end is below
-// U+0020 or from U+0080 on, so runs of plain ASCII are skipped a block at a time.
-std::size_t plain_units(const char16_t *p, const char16_t *end)
+// How many bytes from p on surely hold no line end: every line end starts with
+// a byte below 0x20 or from 0x80 on, so runs of plain ASCII are skipped a block
+// at a time.
+std::size_t plain_bytes(const char *p, const char *end)
 {
-    const char16_t *q = p;
+    const char *q = p;
 #ifdef WC_HAVE_SSE2
-    const __m128i space = _mm_set1_epi16(0x20), high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; end - q >= 8; q += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
-        const __m128i odd = _mm_or_si128(_mm_subs_epu16(space, units), _mm_and_si128(units, high));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(odd, _mm_setzero_si128())) != 0xFFFF)
+    // Signed bytes: those from 0x80 on are negative, so one comparison finds both kinds.
+    const __m128i space = _mm_set1_epi8(0x20);
+    for (; end - q >= 16; q += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(bytes, space)) != 0)
             break;
     }
 #else
-    for (; end - q >= 4; q += 4) {
+    for (; end - q >= 8; q += 8) {
         std::uint64_t word;
         std::memcpy(&word, q, sizeof word);
-        const bool below_space = ((word - 0x0020002000200020ull) & ~word & 0x8000800080008000ull) != 0;
-        if (below_space || (word & 0xFF80FF80FF80FF80ull) != 0)
+        // A byte below 0x20 borrows into its top bit; only bytes above a true
+        // find can be flagged wrongly, and the scan stops at the first anyway.
+        if (((word - 0x2020202020202020ull) | word) & 0x8080808080808080ull)
             break;
     }
 #endif
+    while (q < end && static_cast<unsigned char>(*q) >= 0x20 && static_cast<unsigned char>(*q) < 0x80)
+        ++q;
     return q - p;
 }
 
-// The length of the line end at p, 0 when none starts there.
-int line_end_length(const char16_t *p, const char16_t *end)
+// The UTF-8 sequence at p: its length and whether it ends a line; a CR
+// followed by LF is one line end of two bytes.
+struct Sequence {
+    int length;
+    bool line_end;
+};
+
+Sequence sequence_at(const char *p, const char *end)
 {
-    if (*p == u'\r')
-        return p + 1 < end && p[1] == u'\n' ? 2 : 1;
-    return is_line_end_unit(*p) ? 1 : 0;
+    const auto byte = [p](int k) { return static_cast<unsigned char>(p[k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        if (lead == '\r' && end - p >= 2 && p[1] == '\n')
+            return {2, true};
+        return {1, is_line_end_unit(lead)};
+    }
+    if (lead >= 0xC0 && lead < 0xE0 && end - p >= 2)
+        return {2, is_line_end_unit(static_cast<char16_t>((lead & 0x1F) << 6 | (byte(1) & 0x3F)))};
+    if (lead >= 0xE0 && lead < 0xF0 && end - p >= 3)
+        return {3, is_line_end_unit(static_cast<char16_t>((lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 |
+                                                          (byte(2) & 0x3F)))};
+    // Beyond the BMP (no line ends there), or a stray byte.
+    return {lead >= 0xF0 && end - p >= 4 ? 4 : 1, false};
 }
 
-std::uint64_t hash_units(const char16_t *p, std::size_t count)
+std::uint64_t hash_bytes(const char *p, std::size_t count)
 {
     std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ count;
-    for (; count >= 4; p += 4, count -= 4) {
+    for (; count >= 8; p += 8, count -= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 32;
     }
     std::uint64_t rest = 0;
-    std::memcpy(&rest, p, count * sizeof(char16_t));
+    std::memcpy(&rest, p, count);
     hash = (hash ^ rest) * 0xC4CEB9FE1A85EC53ull;
     return hash ^ (hash >> 29);
 }
 
 }  // namespace
 
-std::vector<HashedLine> split_hashed_lines(const QString &text)
+std::vector<HashedLine> split_hashed_lines(QByteArrayView text)
 {
     std::vector<HashedLine> lines;
-    lines.reserve(text.size() / 32 + 1);  // a guess at typical line lengths; saves most regrowing
-    const char16_t *const begin = reinterpret_cast<const char16_t *>(text.utf16());
-    const char16_t *const end = begin + text.size();
-    auto add_line = [&](const char16_t *from, const char16_t *to) {
-        lines.push_back({QStringView(from, to - from), hash_units(from, to - from)});
+    lines.reserve(text.size() / 40 + 1);  // a guess at typical line lengths; saves most regrowing
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    auto add_line = [&](const char *from, const char *to) {
+        lines.push_back({QByteArrayView(from, to - from), hash_bytes(from, to - from)});
     };
-    const char16_t *start = begin;
-    for (const char16_t *p = begin; p < end;) {
-        p += plain_units(p, end);
+    const char *start = begin;
+    for (const char *p = begin; p < end;) {
+        p += plain_bytes(p, end);
         if (p == end)
             break;
-        const int length = line_end_length(p, end);
-        if (length == 0) {
-            ++p;
-            continue;
+        const Sequence sequence = sequence_at(p, end);
+        p += sequence.length;
+        if (sequence.line_end) {
+            add_line(start, p);
+            start = p;
         }
-        p += length;
-        add_line(start, p);
-        start = p;
     }
     if (start < end)
         add_line(start, end);

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include <QByteArrayView>
 
 #include <cstdint>
 #include <vector>
 
-// One line of a text, its line end included, with a hash of all of it.
+// One line of a UTF-8 text, its line end included, with a hash of all of it.
 struct HashedLine {
-    QStringView text;
+    QByteArrayView text;
     std::uint64_t hash;
 };
 
@@ -17,7 +16,7 @@ inline bool same_line(const HashedLine &a, const HashedLine &b)
     return a.hash == b.hash && a.text == b.text;
 }
 
-// Whether unit ends a line for the comparison (CR also as the start of CRLF).
+// Whether a character ends a line for the comparison (CR also as the start of CRLF).
 inline bool is_line_end_unit(char16_t unit)
 {
     switch (unit) {
@@ -37,10 +36,10 @@ inline bool is_line_end_unit(char16_t unit)
     }
 }
 
-// The lines of text, each keeping its end: LF, CR, CRLF, VT, FF, U+001C,
-// U+001D, U+001E, U+0085, U+2028 or U+2029. A last piece without an end is a
-// line too; empty text has no lines. The views point into text.
-std::vector<HashedLine> split_hashed_lines(const QString &text);
+// The lines of a valid UTF-8 text, each keeping its end: LF, CR, CRLF, VT, FF,
+// U+001C, U+001D, U+001E, U+0085, U+2028 or U+2029. A last piece without an
+// end is a line too; empty text has no lines. The views point into text.
+std::vector<HashedLine> split_hashed_lines(QByteArrayView text);
 
 // Gives equal lines equal ids 0, 1, 2... in the order first seen. The lines
 // must outlive the interner.

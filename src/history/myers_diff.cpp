@@ -8,6 +8,13 @@
 // in the other sequence can never be paired, so they are marked first and left
 // out of the search; that keeps the search to the lines that can match, which
 // is what makes a wholly rewritten file cheap.
+//
+// Where the shortest script is costly to find (many equal lines, or the same
+// lines in another order), the search is cut short as git's xdiff does: once a
+// middle-snake search has gone past a cost that grows with the square root of
+// the input, it splits at the furthest-reaching diagonal instead. The cut is
+// held back until the searches have spent a work allowance linear in the input,
+// so ordinary edits, however large the files, still get a shortest script.
 
 namespace {
 
@@ -23,8 +30,8 @@ struct Split {
 
 class MiddleSnakeSearch {
 public:
-    MiddleSnakeSearch(const std::vector<int> &a, const std::vector<int> &b, int cost_limit)
-        : a_(a), b_(b), cost_limit_(cost_limit),
+    MiddleSnakeSearch(const std::vector<int> &a, const std::vector<int> &b, int cost_limit, long long allowance)
+        : a_(a), b_(b), cost_limit_(cost_limit), allowance_(allowance),
           forward_(a.size() + b.size() + 3), backward_(a.size() + b.size() + 3),
           diagonal_offset_(static_cast<int>(b.size()) + 1)
     {
@@ -34,14 +41,21 @@ public:
     // with a matching pair.
     Split split(const Box &box)
     {
+        // Locals throughout: the stores into the diagonal arrays could alias
+        // the members, which would reload them at every step.
+        const int *const a = a_.data();
+        const int *const b = b_.data();
+        const int xoff = box.xoff, xlim = box.xlim, yoff = box.yoff, ylim = box.ylim;
         int *fd = forward_.data() + diagonal_offset_;
         int *bd = backward_.data() + diagonal_offset_;
-        const int dmin = box.xoff - box.ylim, dmax = box.xlim - box.yoff;
-        const int fmid = box.xoff - box.yoff, bmid = box.xlim - box.ylim;
+        const int dmin = xoff - ylim, dmax = xlim - yoff;
+        const int fmid = xoff - yoff, bmid = xlim - ylim;
         int fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
         const bool odd = ((fmid - bmid) & 1) != 0;
-        fd[fmid] = box.xoff;
-        bd[bmid] = box.xlim;
+        const bool may_cut = !box.minimal;
+        long long spent = spent_;
+        fd[fmid] = xoff;
+        bd[bmid] = xlim;
         for (int cost = 1;; ++cost) {
             // One more step forward on every diagonal in reach.
             if (fmin > dmin)
@@ -52,15 +66,20 @@ public:
                 fd[++fmax + 1] = -1;
             else
                 --fmax;
+            spent += (fmax - fmin) / 2 + 1;
             for (int d = fmax; d >= fmin; d -= 2) {
                 const int low = fd[d - 1], high = fd[d + 1];
                 int x = low >= high ? low + 1 : high;
                 int y = x - d;
-                while (x < box.xlim && y < box.ylim && a_[x] == b_[y])
+                const int start = x;
+                while (x < xlim && y < ylim && a[x] == b[y])
                     ++x, ++y;
+                spent += x - start;
                 fd[d] = x;
-                if (odd && bmin <= d && d <= bmax && bd[d] <= x)
+                if (odd && bmin <= d && d <= bmax && bd[d] <= x) {
+                    spent_ = spent;
                     return {x, y, true, true};
+                }
             }
             // And one more step backward.
             if (bmin > dmin)
@@ -71,18 +90,25 @@ public:
                 bd[++bmax + 1] = INT_MAX;
             else
                 --bmax;
+            spent += (bmax - bmin) / 2 + 1;
             for (int d = bmax; d >= bmin; d -= 2) {
                 const int low = bd[d - 1], high = bd[d + 1];
                 int x = low < high ? low : high - 1;
                 int y = x - d;
-                while (box.xoff < x && box.yoff < y && a_[x - 1] == b_[y - 1])
+                const int start = x;
+                while (xoff < x && yoff < y && a[x - 1] == b[y - 1])
                     --x, --y;
+                spent += start - x;
                 bd[d] = x;
-                if (!odd && fmin <= d && d <= fmax && x <= fd[d])
+                if (!odd && fmin <= d && d <= fmax && x <= fd[d]) {
+                    spent_ = spent;
                     return {x, y, true, true};
+                }
             }
-            if (!box.minimal && cost >= cost_limit_)
+            if (may_cut && cost >= cost_limit_ && spent > allowance_) {
+                spent_ = spent;
                 return furthest_reach(box, fmin, fmax, bmin, bmax);
+            }
         }
     }
 
@@ -124,26 +150,32 @@ private:
     const std::vector<int> &a_;
     const std::vector<int> &b_;
     const int cost_limit_;
+    const long long allowance_;  // work that all searches together may spend before the cut applies
+    long long spent_ = 0;        // diagonals tried and snake steps taken so far
     std::vector<int> forward_, backward_;  // furthest x per diagonal x - y
     const int diagonal_offset_;
 };
 
-// The cut-off grows with the square root of the input, and is never below 4096
-// so that ordinary edits always get a shortest script.
+// The cut-off grows with the square root of the input and is never below 256,
+// as in xdiff.
 int default_cost_limit(std::size_t size)
 {
     int limit = 1;
     for (std::size_t diagonals = size + 3; diagonals != 0; diagonals >>= 2)
         limit <<= 1;
-    return std::max(4096, limit);
+    return std::max(256, limit);
 }
+
+// What the exact search may spend before the cut-off applies: sixteen steps
+// per line and a few milliseconds more.
+long long default_allowance(std::size_t size) { return 16 * static_cast<long long>(size) + (1 << 20); }
 
 // Marks the unpaired lines of a and b; an explicit stack keeps deep splits of
 // large inputs off the call stack.
-void compare(const std::vector<int> &a, const std::vector<int> &b, int cost_limit, std::vector<char> &a_changed,
-             std::vector<char> &b_changed)
+void compare(const std::vector<int> &a, const std::vector<int> &b, int cost_limit, long long allowance,
+             std::vector<char> &a_changed, std::vector<char> &b_changed)
 {
-    MiddleSnakeSearch search(a, b, cost_limit);
+    MiddleSnakeSearch search(a, b, cost_limit, allowance);
     std::vector<Box> pending{{0, static_cast<int>(a.size()), 0, static_cast<int>(b.size()), false}};
     while (!pending.empty()) {
         Box box = pending.back();
@@ -199,7 +231,11 @@ LineChanges diff_line_ids(const std::vector<int> &first, const std::vector<int> 
     keep_matchable(second, first_count, b, b_position, changes.added);
 
     std::vector<char> a_changed(a.size(), 0), b_changed(b.size(), 0);
-    compare(a, b, cost_limit > 0 ? cost_limit : default_cost_limit(a.size() + b.size()), a_changed, b_changed);
+    if (cost_limit > 0)
+        compare(a, b, cost_limit, 0, a_changed, b_changed);
+    else
+        compare(a, b, default_cost_limit(a.size() + b.size()), default_allowance(a.size() + b.size()), a_changed,
+                b_changed);
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a_changed[i])
             changes.removed[a_position[i]] = 1;

@@ -45,26 +45,42 @@ void require_regular_file(const QString &path)
         throw FileReadError("Not a regular file: " + path);
 }
 
-QString read_utf8_text_file(const QString &path)
+QByteArray read_utf8_text_bytes(const QString &path)
 {
     require_regular_file(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileReadError("Cannot open " + path + ": " + file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileReadError("Cannot read " + path + ": " + file.errorString());
+    if (!QByteArrayView(bytes).isValidUtf8())
+        throw InvalidUtf8Error("Not valid UTF-8 text: " + path);
 
-    // Default flags would drop the BOM and replace bad bytes silently; without
-    // Stateless a sequence cut off at the end is not flagged.
+    // Most files have no CR; those that do are mended in place in one pass.
+    qsizetype kept = bytes.indexOf('\r');
+    if (kept < 0)
+        return bytes;
+    char *const data = bytes.data();
+    for (qsizetype k = kept; k < bytes.size(); ++k) {
+        if (data[k] == '\r') {
+            data[kept++] = '\n';
+            if (k + 1 < bytes.size() && data[k + 1] == '\n')
+                ++k;
+        } else {
+            data[kept++] = data[k];
+        }
+    }
+    bytes.truncate(kept);
+    return bytes;
+}
+
+QString read_utf8_text_file(const QString &path) { return decode_utf8(read_utf8_text_bytes(path)); }
+
+QString decode_utf8(QByteArrayView bytes)
+{
+    // Default flags would drop the BOM.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw InvalidUtf8Error("Not valid UTF-8 text: " + path);
-    if (text.contains(QLatin1Char('\r'))) {  // most files have none; skip two full passes
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    return text;
+    return decoder.decode(bytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -23,3 +24,8 @@ void require_regular_file(const QString &path);
 // lone CR become LF. Throws InvalidUtf8Error for invalid bytes, FileReadError
 // for anything else that goes wrong.
 QString read_utf8_text_file(const QString &path);
+// The same text left in its checked UTF-8 bytes.
+QByteArray read_utf8_text_bytes(const QString &path);
+
+// Valid UTF-8 as text, a leading byte-order mark kept.
+QString decode_utf8(QByteArrayView bytes);

@@ -2,6 +2,7 @@
 
 #include "line_table.h"
 #include "myers_diff.h"
+#include "text_file.h"
 
 #include <algorithm>
 #include <vector>
@@ -99,78 +100,69 @@ std::vector<std::vector<Run>> group_sections(std::vector<Run> runs)
 
 // "start,count" with the count left out when it is 1; an empty range names the
 // line before it.
-QString format_range(qsizetype begin, qsizetype end)
+QByteArray format_range(qsizetype begin, qsizetype end)
 {
     const qsizetype count = end - begin;
     if (count == 1)
-        return QString::number(begin + 1);
-    return QString::number(count == 0 ? begin : begin + 1) + u',' + QString::number(count);
+        return QByteArray::number(begin + 1);
+    return QByteArray::number(count == 0 ? begin : begin + 1) + ',' + QByteArray::number(count);
 }
 
-void append_lines(QString &out, QChar marker, const std::vector<HashedLine> &lines, qsizetype begin, qsizetype end)
+void append_lines(DiffText &out, QByteArrayView marker, const std::vector<HashedLine> &lines, qsizetype begin,
+                  qsizetype end)
 {
     for (qsizetype k = begin; k < end; ++k) {
-        out += u'\n';
-        out += marker;
-        out += lines[k].text;
+        out.append_copy(marker);
+        out.append_line(lines[k].text);
     }
-}
-
-// Room for the section lines, so that a large diff is built without regrowing.
-qsizetype section_text_size(const std::vector<std::vector<Run>> &sections, const std::vector<HashedLine> &first,
-                            const std::vector<HashedLine> &second)
-{
-    qsizetype size = 0;
-    auto add = [&size](const std::vector<HashedLine> &lines, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k)
-            size += 2 + lines[k].text.size();
-    };
-    for (const std::vector<Run> &section : sections) {
-        size += 64;
-        for (const Run &run : section) {
-            add(first, run.first_begin, run.first_end);
-            if (!run.equal)
-                add(second, run.second_begin, run.second_end);
-        }
-    }
-    return size;
 }
 
 }  // namespace
 
-QStringList split_lines_keep_ends(const QString &text)
+DiffText unified_diff(const QByteArray &first_text, const QByteArray &second_text, QByteArrayView first_label,
+                      QByteArrayView second_label)
 {
-    QStringList lines;
-    for (const HashedLine &line : split_hashed_lines(text))
-        lines.append(line.text.toString());
-    return lines;
-}
-
-QString unified_diff_text(const QString &first_text, const QString &second_text, const QString &first_label,
-                          const QString &second_label)
-{
+    DiffText out;
     if (first_text == second_text)
-        return QString();
+        return out;
+    out.keep(first_text);
+    out.keep(second_text);
     const std::vector<HashedLine> first = split_hashed_lines(first_text), second = split_hashed_lines(second_text);
     const std::vector<std::vector<Run>> sections = group_sections(diff_runs(first, second));
 
     // The generator's lines are joined with one line feed between each two, so
     // a section line that ends in a line feed is followed by an empty line.
-    QString out;
-    out.reserve(first_label.size() + second_label.size() + 16 + section_text_size(sections, first, second));
-    out += QStringLiteral("--- ") + first_label + QStringLiteral("\n+++ ") + second_label;
+    out.append_copy("--- ");
+    out.append_copy(first_label);
+    out.append_copy("\n+++ ");
+    out.append_copy(second_label);
     for (const std::vector<Run> &section : sections) {
-        out += QStringLiteral("\n@@ -") + format_range(section.front().first_begin, section.back().first_end) +
-               QStringLiteral(" +") + format_range(section.front().second_begin, section.back().second_end) +
-               QStringLiteral(" @@");
+        out.append_copy("\n@@ -" + format_range(section.front().first_begin, section.back().first_end) + " +" +
+                        format_range(section.front().second_begin, section.back().second_end) + " @@");
         for (const Run &run : section) {
             if (run.equal) {
-                append_lines(out, u' ', first, run.first_begin, run.first_end);
+                append_lines(out, "\n ", first, run.first_begin, run.first_end);
             } else {
-                append_lines(out, u'-', first, run.first_begin, run.first_end);
-                append_lines(out, u'+', second, run.second_begin, run.second_end);
+                append_lines(out, "\n-", first, run.first_begin, run.first_end);
+                append_lines(out, "\n+", second, run.second_begin, run.second_end);
             }
         }
     }
     return out;
+}
+
+QString unified_diff_text(const QString &first_text, const QString &second_text, const QString &first_label,
+                          const QString &second_label)
+{
+    return unified_diff(first_text.toUtf8(), second_text.toUtf8(), first_label.toUtf8(), second_label.toUtf8())
+        .to_qstring();
+}
+
+QStringList split_lines_keep_ends(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QStringList lines;
+    for (const HashedLine &line : split_hashed_lines(bytes))
+        lines.append(decode_utf8(line.text));
+    return lines;
 }
