@@ -61,6 +61,42 @@ private slots:
             QCOMPARE(failure.description(), "Not a regular file: " + folder);
         }
     }
+
+    // The bytes are checked without being decoded: every kind of bad sequence
+    // must still be refused, and the line ends mended in the bytes.
+    void reads_checked_bytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("text");  // empty: refused
+        QTest::newRow("line ends") << QByteArray("a\r\r\nb\r") << QByteArray("a\n\nb\n");
+        QTest::newRow("cr at the very start") << QByteArray("\r\nx") << QByteArray("\nx");
+        QTest::newRow("beyond the BMP and U+0085") << QByteArray("\xF0\x9F\x98\x80\xC2\x85")
+                                                   << QByteArray("\xF0\x9F\x98\x80\xC2\x85");
+        QTest::newRow("overlong") << QByteArray("a\xC0\x8A") << QByteArray();
+        QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x8A") << QByteArray();
+        QTest::newRow("surrogate") << QByteArray("\xED\xB0\x80") << QByteArray();
+        QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QByteArray();
+        QTest::newRow("cut off at the end") << QByteArray("a\xE2\x80") << QByteArray();
+        QTest::newRow("stray continuation") << QByteArray("\x85\n") << QByteArray();
+        QTest::newRow("never in UTF-8") << QByteArray("\xFF") << QByteArray();
+    }
+    void reads_checked_bytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, text);
+        const QString path = TestEnvironment::current().make_folder("bytes") + "/file.txt";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        if (text.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(InvalidUtf8Error, read_utf8_text_bytes(path));
+            QVERIFY_THROWS_EXCEPTION(InvalidUtf8Error, read_utf8_text_file(path));
+        } else {
+            QCOMPARE(read_utf8_text_bytes(path), text);
+            QCOMPARE(read_utf8_text_file(path), QString::fromUtf8(text));
+        }
+    }
 };
 
 WC_TEST_MAIN_CORE(TestTextFile)

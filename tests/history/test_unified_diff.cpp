@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -175,6 +176,10 @@ private slots:
         QTest::newRow("no ends among these")
             << QString::fromUtf16(u"a\tb\x1f" u"c\x0e\u00a0\u2027\u202a\U0001F600") << QStringList{
                    QString::fromUtf16(u"a\tb\x1f" u"c\x0e\u00a0\u2027\u202a\U0001F600")};
+        // In UTF-8 these hold the bytes 85, A8 and A9 of U+0085, U+2028 and U+2029.
+        QTest::newRow("end bytes inside other characters")
+            << QString::fromUtf16(u"\u0145\u2085\u20a8\u2068\u00a9\U00010085") << QStringList{
+                   QString::fromUtf16(u"\u0145\u2085\u20a8\u2068\u00a9\U00010085")};
     }
     void splits_lines_keeping_their_ends()
     {
@@ -222,6 +227,8 @@ private slots:
                                          << "--- x\n+++ y\n@@ -1,2 +1,2 @@\n-a\r\n\n+a\n\n b\r\n";
         QTest::newRow("change blocks list removals first")
             << "k\na\nb\nk\n" << "k\nx\ny\nk\n" << "" << "--- x\n+++ y\n@@ -1,4 +1,4 @@\n k\n\n-a\n\n-b\n\n+x\n\n+y\n\n k\n";
+        QTest::newRow("byte-order mark kept") << QChar(0xFEFF) + QString("a\n") << "a\n" << ""
+                                              << QString::fromUtf16(u"--- x\n+++ y\n@@ -1 +1 @@\n-\uFEFFa\n\n+a\n");
         QTest::newRow("lines that look like headers")
             << "--a\nk\n" << "k\n++b\n" << "" << "--- x\n+++ y\n@@ -1,2 +1,2 @@\n---a\n\n k\n\n+++b\n";
     }
@@ -342,6 +349,79 @@ private slots:
             QCOMPARE(changes.added.size(), b.size());
             QVERIFY(is_valid_script(a, b, changes));
         }
+    }
+
+    // Long lines are shown in place and short ones copied into blocks; lines
+    // about the size where that changes, and more copied text than one block
+    // holds, must come out whole and in order.
+    void long_lines_come_out_whole()
+    {
+        QStringList first, second;
+        for (int size : {1022, 1023, 1024, 1025, 70000}) {
+            first.append(QString(size, u'a') + QString::fromUtf16(u"\u00e9\n"));
+            first.append(QString::number(size) + "\n");
+            second.append(QString(size, u'b') + QString::fromUtf16(u"\u00e9\n"));
+            second.append(QString::number(size) + "\n");
+        }
+        for (int i = 0; i < 20000; ++i) {
+            first.append(QString("short %1\n").arg(i));
+            second.append(QString("other %1\n").arg(i));
+        }
+        second.last().chop(1);
+        const QString diff = unified_diff_text(first.join(""), second.join(""), "old", "new");
+        QString fault;
+        QCOMPARE(apply_sections(first, parse_diff(diff, "old", "new"), &fault), second);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        const DiffText text = unified_diff(first.join("").toUtf8(), second.join("").toUtf8(), "old", "new");
+        QByteArray joined;
+        for (QByteArrayView piece : text.pieces())
+            joined.append(piece);
+        QCOMPARE(joined.size(), text.size());
+        QCOMPARE(joined, text.to_utf8());
+        QCOMPARE(text.to_qstring(), diff);
+    }
+
+    // While the exact search stays cheap, no cut-off applies: inputs whose
+    // shortest script the cut-off alone would miss still get it.
+    void exact_while_the_search_is_cheap()
+    {
+        std::mt19937 random(1);  // a fixture the cut-off alone is known to shorten
+        std::vector<int> a(1000);
+        for (int &id : a)
+            id = static_cast<int>(random() % 8);
+        std::vector<int> b = a;
+        for (int edits = 0; edits < 1000; ++edits) {
+            const std::size_t at = random() % b.size();
+            b[at] = static_cast<int>(random() % 8);
+        }
+        QStringList first, second;
+        for (int id : a)
+            first.append(QString::number(id));
+        for (int id : b)
+            second.append(QString::number(id));
+        const qsizetype shortest = a.size() - common_subsequence_length(first, second);
+        auto removed = [](const LineChanges &changes) {
+            return std::count(changes.removed.begin(), changes.removed.end(), 1);
+        };
+        QVERIFY(removed(diff_line_ids(a, b, 256)) > shortest);
+        const LineChanges changes = diff_line_ids(a, b);
+        QVERIFY(is_valid_script(a, b, changes));
+        QCOMPARE(removed(changes), shortest);
+    }
+
+    // The same lines in another order: every line matches once, the worst case
+    // for the exact search.
+    void permuted_lines_give_a_valid_script()
+    {
+        QRandomGenerator random(13);
+        std::vector<int> a(30000);
+        for (int i = 0; i < int(a.size()); ++i)
+            a[i] = i;
+        std::vector<int> b = a;
+        std::shuffle(a.begin(), a.end(), *QRandomGenerator::global());
+        std::shuffle(b.begin(), b.end(), random);
+        QVERIFY(is_valid_script(a, b, diff_line_ids(a, b)));
     }
 
     void large_wholly_different_inputs_give_a_valid_script()
