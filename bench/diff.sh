@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Times the comparison's diff (wendlecove_bench diff) against `diff -u` and
-# Python's difflib.unified_diff on generated files, in one run:
+# Times the comparison's diff (wendlecove_bench diff) against `git diff
+# --no-index`, `diff -u` and Python's difflib.unified_diff on generated files,
+# in one run:
 #   1. two 200,000-line files differing in about 1 % of their lines;
 #   2. two 100,000-line files with no line in common;
 #   3. two 100,000-line files of random "a"/"b" lines (the search's worst case,
-#      where its cost cut-off takes over).
+#      where its cost cut-off takes over);
+#   4. two orders of the same 50,000 distinct lines (every line matches once);
+#   5. one 50 MB line with 5 characters changed.
 # Prints the best of RUNS wall times (the tools taking turns), the ratios, the
 # peak memory of each and the lines each diff removes and adds.
 # Usage: bench/diff.sh [path/to/wendlecove_bench]   (RUNS=3 by default)
@@ -47,6 +50,18 @@ write('different_a.txt', ['A ' + line(rng) for _ in range(100000)])
 write('different_b.txt', ['B ' + line(rng) for _ in range(100000)])
 write('worst_a.txt', [rng.choice('ab') + '\n' for _ in range(100000)])
 write('worst_b.txt', [rng.choice('ab') + '\n' for _ in range(100000)])
+distinct = ['%d %s' % (i, line(rng)) for i in range(50000)]
+for name in ('permuted_a.txt', 'permuted_b.txt'):
+    rng.shuffle(distinct)
+    write(name, distinct)
+letters = bytes(b'abcdefghijklmnopqrstuvwxyz '[k % 27] for k in range(256))
+long_line = bytearray(rng.randbytes(50_000_000).translate(letters))
+with open(os.path.join(work, 'long_line_a.txt'), 'wb') as f:
+    f.write(long_line + b'\n')
+for at in rng.sample(range(len(long_line)), 5):
+    long_line[at] = ord('X')
+with open(os.path.join(work, 'long_line_b.txt'), 'wb') as f:
+    f.write(long_line + b'\n')
 PY
 
 # The worker's reading: strict UTF-8, CRLF and CR made LF, lines split with their ends.
@@ -93,26 +108,35 @@ peak_memory() {
     fi
 }
 
-# Lines removed and added in a unified diff (our format or the standard one).
+# Lines removed and added in a unified diff (ours, git's or diff's: each has one
+# "---" and one "+++" header line).
 changed_lines() {
-    "$@" 2>/dev/null | awk 'NR > 2 && /^-/ {r++} NR > 2 && /^\+/ {a++} END {printf "-%d +%d", r, a}' || true
+    "$@" >"$work/changes" 2>/dev/null || true
+    printf -- '-%d +%d' $(($(LC_ALL=C grep -a -c '^-' "$work/changes") - 1)) \
+        $(($(LC_ALL=C grep -a -c '^+' "$work/changes") - 1))
 }
 
-printf '%-10s %10s %10s %10s %9s %9s %21s %21s\n' pair ours_s diff_u_s difflib_s ours/diff difflib/ours \
-    "peak MiB ours/diff/py" "changes ours | diff -u"
-for pair in edited different worst; do
+git_diff() { git diff --no-index --no-color "$@"; }
+
+printf '%-10s %8s %8s %8s %9s %8s %8s %9s %24s  %s\n' pair ours_s git_s diff_u_s difflib_s ours/git ours/diff \
+    difflib/ours "peak MiB ours/git/diff/py" "changes ours | git | diff -u"
+for pair in edited different worst permuted long_line; do
     a=$work/${pair}_a.txt b=$work/${pair}_b.txt
     # The tools take turns in each round, so a load that comes and goes on the
     # machine meets all of them alike; each keeps its best round.
-    ours="" gnu="" py=""
+    ours="" git="" gnu="" py=""
     for ((round = 0; round < runs; ++round)); do
         ours=$(least "$ours" "$(time_once "$bench" diff "$a" "$b")")
+        git=$(least "$git" "$(time_once git_diff "$a" "$b")")
         gnu=$(least "$gnu" "$(time_once diff -u "$a" "$b")")
         py=$(least "$py" "$(time_once python3 "$work/difflib_diff.py" "$a" "$b")")
     done
-    memory="$(peak_memory "$bench" diff "$a" "$b")/$(peak_memory diff -u "$a" "$b")/$(peak_memory python3 "$work/difflib_diff.py" "$a" "$b")"
-    changes="$(changed_lines "$bench" diff "$a" "$b") | $(changed_lines diff -u "$a" "$b")"
-    printf '%-10s %10s %10s %10s %9.2f %9.1f %21s %21s\n' "$pair" "$ours" "$gnu" "$py" \
-        "$(calc "$ours / $gnu")" "$(calc "$py / $ours")" "$memory" "$changes"
+    memory="$(peak_memory "$bench" diff "$a" "$b")/$(peak_memory git diff --no-index "$a" "$b")"
+    memory="$memory/$(peak_memory diff -u "$a" "$b")/$(peak_memory python3 "$work/difflib_diff.py" "$a" "$b")"
+    changes="$(changed_lines "$bench" diff "$a" "$b") | $(changed_lines git_diff "$a" "$b")"
+    changes="$changes | $(changed_lines diff -u "$a" "$b")"
+    printf '%-10s %8s %8s %8s %9s %8.2f %8.2f %9.1f %24s  %s\n' "$pair" "$ours" "$git" "$gnu" "$py" \
+        "$(calc "$ours / $git")" "$(calc "$ours / $gnu")" "$(calc "$py / $ours")" "$memory" "$changes"
 done
-echo "goals: ours/diff <= 1.5 (edited), <= 2 (different); difflib/ours >= 10"
+echo "goals: ours/git <= 1.5 on every pair, ours/diff <= 1.5 (edited, long_line), <= 2 (different);"
+echo "       peak memory <= 1.5 x git's; difflib/ours >= 10"

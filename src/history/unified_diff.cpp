@@ -30,11 +30,14 @@ std::vector<Run> diff_runs(const std::vector<HashedLine> &first, const std::vect
     while (suffix < n - prefix && suffix < m - prefix && same_line(first[n - 1 - suffix], second[m - 1 - suffix]))
         ++suffix;
 
-    // Files being compared are mostly alike, so the longer side's line count is
-    // the usual number of distinct lines.
-    LineInterner interner(std::max(n, m) - prefix - suffix);
-    const std::vector<int> first_ids = interner.ids(first, prefix, n - suffix);
-    const std::vector<int> second_ids = interner.ids(second, prefix, m - suffix);
+    std::vector<int> first_ids, second_ids;
+    {
+        // Files being compared are mostly alike, so the longer side's line count
+        // is the usual number of distinct lines. The table goes before the search.
+        LineInterner interner(std::max(n, m) - prefix - suffix);
+        first_ids = interner.ids(first, prefix, n - suffix);
+        second_ids = interner.ids(second, prefix, m - suffix);
+    }
     const LineChanges changes = diff_line_ids(first_ids, second_ids);
 
     auto removed = [&](qsizetype i) { return i >= prefix && i < n - suffix && changes.removed[i - prefix]; };
