@@ -9,7 +9,8 @@
 
 // A diff text in UTF-8, held as pieces in order: short text is copied into
 // blocks of its own, long lines stay where they are in the compared texts,
-// which it keeps alive. A big file is thus never held twice. Move-only.
+// which it keeps alive, so the diff of big files holds no second copy of their
+// long lines. Move-only.
 class DiffText {
 public:
     // Keeps source alive for the lines that append_line takes from it.

@@ -14,7 +14,8 @@
 // middle-snake search has gone past a cost that grows with the square root of
 // the input, it splits at the furthest-reaching diagonal instead. The cut is
 // held back until the searches have spent a work allowance linear in the input,
-// so ordinary edits, however large the files, still get a shortest script.
+// so that ordinary edits still get a shortest script and only inputs whose
+// exact search is costly settle for a short one.
 
 namespace {
 
