@@ -139,4 +139,4 @@ for pair in edited different worst permuted long_line; do
         "$(calc "$ours / $git")" "$(calc "$ours / $gnu")" "$(calc "$py / $ours")" "$memory" "$changes"
 done
 echo "goals: ours/git <= 1.5 on every pair, ours/diff <= 1.5 (edited, long_line), <= 2 (different);"
-echo "       peak memory <= 1.5 x git's; difflib/ours >= 10"
+echo "       peak memory <= 1.5 x git's; difflib/ours >= 10 (edited; difflib drops popular lines as junk)"
