@@ -6,9 +6,11 @@
 #include "translations.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <functional>
+#include <sys/stat.h>
 
 QString file_type(const QString &file_name)
 {
@@ -23,27 +25,47 @@ QString file_type(const QString &file_name)
     return QString();
 }
 
-void list_browser_files(const QString &source, int max_files, QList<FileBrowserEntry> &entries)
+std::optional<qint64> list_browser_files(const QString &source, int max_files, QList<FileBrowserEntry> &entries)
 {
     const qsizetype prefix = join_path(source, QString()).size();
     int listed = 0;
-    int kept_out = 0;
-    walk_source_files(source, QString(), [&](const QString &folder, const QString &name, const FileStatus &status) {
+    qint64 seen = 0;
+    if (max_files <= 0)
+        return seen;
+    walk_source_names(source, [&](const QString &folder, const QString &name) {
         const QString path = join_path(folder, name);
-        if (is_temp_file(path) || !status.ok)
-            return;
-        // Past the cap files are only counted, for the info row.
-        if (listed >= max_files) {
-            ++kept_out;
-            return;
-        }
-        entries.append({QDir::toNativeSeparators(path.mid(prefix)), path, status.size,
-                        double(status.mtime_ns) / 1e9, file_type(name)});
-        ++listed;
+        if (is_temp_file(path))
+            return true;
+        ++seen;
+        struct stat info;
+        // Links followed; a file gone or a broken link is passed over.
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISDIR(info.st_mode))
+            return true;
+        const double mtime = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
+        entries.append({QDir::toNativeSeparators(path.mid(prefix)), path, qint64(info.st_size), mtime, file_type(name)});
+        return ++listed < max_files;
     });
-    if (kept_out > 0)
-        entries.append({translate("and_more_files", {QString::number(kept_out)}), QString(), 0, 0,
-                        QStringLiteral("info")});
+    if (listed < max_files)
+        return std::nullopt;
+    return seen;
+}
+
+std::optional<qint64> count_browser_names(const QString &source, const std::atomic_bool &cancelled)
+{
+    qint64 count = 0;
+    walk_source_names(source, [&](const QString &folder, const QString &name) {
+        if (!is_temp_file(join_path(folder, name)))
+            ++count;
+        return !cancelled.load(std::memory_order_relaxed);
+    });
+    if (cancelled)
+        return std::nullopt;
+    return count;
+}
+
+FileBrowserEntry browser_info_row(qint64 kept_out)
+{
+    return {translate("and_more_files", {QString::number(kept_out)}), QString(), 0, 0, QStringLiteral("info")};
 }
 
 QList<FileBrowserEntry> search_and_sort(const QList<FileBrowserEntry> &entries, const QString &search,

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+#include <optional>
+
 // One row of the Restore page's file browser.
 struct FileBrowserEntry {
     QString name;  // path relative to the source folder, native separators; the row's text
@@ -19,11 +22,19 @@ constexpr int MAX_BROWSER_FILES = 1000;
 // empty without a dot or with leading dots only (".bashrc"), "." for "name.".
 QString file_type(const QString &file_name);
 
-// Appends to entries, in walk order, every non-temporary file of source whose size
-// and time can be read, up to max_files; when the cap keeps files out, one info row
-// ("... and {} more files") tells how many. Links to folders are not followed and
-// folders that cannot be read are passed over.
-void list_browser_files(const QString &source, int max_files, QList<FileBrowserEntry> &entries);
+// Appends to entries, in walk order, the non-temporary files of source whose size
+// and time can be read, and ends the walk at the max_files-th. Links to folders are
+// not followed and folders that cannot be read are passed over. When the walk ended
+// at the cap, returns how many non-temporary names it met, readable or not: the
+// files the cap kept out are those count_browser_names finds beyond that number.
+std::optional<qint64> list_browser_files(const QString &source, int max_files, QList<FileBrowserEntry> &entries);
+
+// How many non-temporary file names source holds, from names alone; nothing when
+// cancelled turns true first.
+std::optional<qint64> count_browser_names(const QString &source, const std::atomic_bool &cancelled);
+
+// The row after a capped list: "... and {} more files".
+FileBrowserEntry browser_info_row(qint64 kept_out);
 
 // The entries whose lower-cased name contains the lower-cased search text, stably
 // sorted by key ("name", "time", "size", "type"; any other key keeps their order),

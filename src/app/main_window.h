@@ -1,7 +1,10 @@
 #pragma once
 
+#include "desktop_notifier.h"
+#include "file_browser_count.h"
 #include "file_browser_entries.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -91,6 +94,9 @@ public slots:
     // File browser: a fresh walk of the source folder, and re-sorting the last one.
     void update_file_browser();
     void update_file_browser_on_create();
+    // The refresh for the monitor's signals: all asked for in one event-loop turn
+    // are served by one refresh at its end.
+    void request_file_browser_refresh();
     void filter_files();
     void sort_files();
 
@@ -128,6 +134,13 @@ private:
     bool init_backup_worker_reported();
     // Changes the monitor dropped or lost still need a look by the worker.
     void request_backup_for_lost_events();
+    // Recent Changes lines and progress values reach their widgets in batches, the
+    // first after a quiet spell at once (main_window_reports.cpp).
+    void queue_recent_change(const QString &line);
+    void schedule_report_flush();
+    void flush_reports();
+    // The info row of the walk whose count came in (main_window_restore_tab.cpp).
+    void add_file_browser_info_row(qint64 kept_out);
     // A monitor thread that ended by itself (the folder cannot be watched) is not monitoring.
     void handle_monitor_ended(const FolderMonitor *ended);
     void construct();
@@ -162,6 +175,24 @@ public:
     std::unique_ptr<QTimer> update_backup_history_timer;
     // The entries of the last walk, in walk order; absent until a walk found the source folder.
     std::optional<QList<FileBrowserEntry>> all_files;
+    // Counts the files a capped walk left out, off the GUI thread.
+    FileBrowserCounter file_browser_counter;
+    bool file_browser_refresh_pending = false;
+
+    // A run reports every copied file; lines and progress not yet shown wait here for
+    // the next batch, so a run costs one list layout per batch instead of one per line.
+    struct PendingProgress {
+        int value = 0;
+        bool show = false;        // a value between 0 and 100 came
+        bool hide_later = false;  // a value of 100 came
+    };
+    QStringList pending_recent_changes;
+    std::optional<PendingProgress> pending_progress;
+    QTimer *report_flush_timer = nullptr;
+    QElapsedTimer since_report_flush;
+    // At most one change notification a second; Recent Changes still lists every change.
+    NotificationLimiter change_notifications{
+        1000, [this](const QString &title, const QString &message) { show_notification(title, message); }};
 
     // Frame.
     QTabWidget *tab_widget = nullptr;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QWidget *MainWindow::create_monitor_tab()
@@ -51,6 +52,14 @@ QWidget *MainWindow::create_monitor_tab()
     auto *file_list_layout = new QVBoxLayout(file_list_group);
     file_list = new QListWidget;
     file_list->setStyleSheet(get_list_widget_style());
+    // Every line is one line of text: without this each layout measures every row
+    // again, which makes a run of thousands of files freeze the window.
+    file_list->setUniformItemSizes(true);
+    // Rows are as wide as the view; a long path keeps its file name in sight.
+    file_list->setTextElideMode(Qt::ElideMiddle);
+    report_flush_timer = new QTimer(this);
+    report_flush_timer->setSingleShot(true);
+    connect(report_flush_timer, &QTimer::timeout, this, &MainWindow::flush_reports);
     connect(file_list, &QListWidget::itemDoubleClicked, this, &MainWindow::show_file_history);
     file_list_layout->addWidget(file_list);
 

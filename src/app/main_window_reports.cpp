@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int PROGRESS_HIDE_DELAY_MS = 2000;
+// How long reports may wait to be shown together.
+constexpr qint64 REPORT_BATCH_MS = 100;
 
 QString now_text() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -39,19 +41,56 @@ QString change_word(const QString &change_type)
 
 void MainWindow::update_progress(int value)
 {
-    progress_bar->setValue(value);
-    if (value > 0 && value < 100)
-        progress_bar->show();
-    else if (value == 100)
-        QTimer::singleShot(PROGRESS_HIDE_DELAY_MS, progress_bar, &QProgressBar::hide);
+    PendingProgress &pending = pending_progress ? *pending_progress : pending_progress.emplace();
+    pending.value = value;
+    pending.show |= value > 0 && value < 100;
+    pending.hide_later |= value == 100;
+    schedule_report_flush();
 }
 
 void MainWindow::update_status(const QString &message) { append_status(message); }
 
 void MainWindow::handle_backed_up(const QString &src_file, const QString &)
 {
-    file_list->addItem(QStringLiteral("[") + now_text() + QStringLiteral("] ") + translate("backed_up", {src_file}));
-    file_list->scrollToBottom();
+    queue_recent_change(QStringLiteral("[") + now_text() + QStringLiteral("] ") + translate("backed_up", {src_file}));
+}
+
+void MainWindow::queue_recent_change(const QString &line)
+{
+    pending_recent_changes.append(line);
+    schedule_report_flush();
+}
+
+void MainWindow::schedule_report_flush()
+{
+    // Checked here as well as by the timer: a flood of queued reports must not
+    // keep the list from growing until it ends.
+    const qint64 since = since_report_flush.isValid() ? since_report_flush.elapsed() : REPORT_BATCH_MS;
+    if (since >= REPORT_BATCH_MS)
+        flush_reports();
+    else if (!report_flush_timer->isActive())
+        report_flush_timer->start(int(REPORT_BATCH_MS - since));
+}
+
+void MainWindow::flush_reports()
+{
+    report_flush_timer->stop();
+    since_report_flush.start();
+    if (!pending_recent_changes.isEmpty()) {
+        file_list->addItems(pending_recent_changes);
+        pending_recent_changes.clear();
+        file_list->scrollToBottom();
+    }
+    if (pending_progress) {
+        const PendingProgress progress = *pending_progress;
+        pending_progress.reset();
+        progress_bar->setValue(progress.value);
+        if (progress.show)
+            progress_bar->show();
+        // Each value of 100 hides the bar a while later, even after a later run showed it again.
+        if (progress.hide_later)
+            QTimer::singleShot(PROGRESS_HIDE_DELAY_MS, progress_bar, &QProgressBar::hide);
+    }
 }
 
 void MainWindow::show_notification(const QString &title, const QString &message)
@@ -67,12 +106,11 @@ void MainWindow::handle_file_change(const QString &file_path, const QString &cha
 {
     try {
         const QString time = now_text();
-        file_list->addItem(QStringLiteral("[") + time + QStringLiteral("] ") + capitalized(change_type)
-                           + QStringLiteral(": ") + file_path);
-        file_list->scrollToBottom();
+        queue_recent_change(QStringLiteral("[") + time + QStringLiteral("] ") + capitalized(change_type)
+                            + QStringLiteral(": ") + file_path);
 
         if (config->value(QStringLiteral("notify_on_change")).toBool())
-            show_notification(translate("file_changed_notification", {time}),
+            change_notifications.post(translate("file_changed_notification", {time}),
                               translate("detected_change_message",
                                         {change_word(change_type), QFileInfo(file_path).fileName()}));
 

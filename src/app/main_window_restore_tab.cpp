@@ -89,6 +89,8 @@ QWidget *MainWindow::create_restore_tab()
 
     file_browser = new QListWidget;
     file_browser->setStyleSheet(get_list_widget_style());
+    file_browser->setUniformItemSizes(true);
+    connect(&file_browser_counter, &FileBrowserCounter::counted, this, &MainWindow::add_file_browser_info_row);
     update_file_browser();
     connect(file_browser, &QListWidget::itemDoubleClicked, this, &MainWindow::show_file_history_from_browser);
     file_browser_layout->addWidget(file_browser);
@@ -120,14 +122,19 @@ void MainWindow::update_file_browser()
 {
     if (!file_browser)
         return;
+    // An older walk's count must not reach this walk's list.
+    file_browser_counter.cancel();
     file_browser->clear();
     const QString source = config->value(QStringLiteral("source_folder")).toString();
     if (source.isEmpty() || !QFileInfo::exists(source))
         return;
     try {
         all_files.emplace();
-        list_browser_files(source, MAX_BROWSER_FILES, *all_files);
+        const std::optional<qint64> names_seen = list_browser_files(source, MAX_BROWSER_FILES, *all_files);
         apply_search_and_sort();
+        // The info row follows when the count of the whole tree is in.
+        if (names_seen)
+            file_browser_counter.start(source, *names_seen);
     } catch (const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());
         logger().error(translate("log_error_updating_file_browser", {reason}));
@@ -135,7 +142,29 @@ void MainWindow::update_file_browser()
     }
 }
 
-void MainWindow::update_file_browser_on_create() { update_file_browser(); }
+void MainWindow::add_file_browser_info_row(qint64 kept_out)
+{
+    if (kept_out <= 0 || !all_files)
+        return;
+    all_files->append(browser_info_row(kept_out));
+    apply_search_and_sort();
+}
+
+void MainWindow::update_file_browser_on_create() { request_file_browser_refresh(); }
+
+void MainWindow::request_file_browser_refresh()
+{
+    if (file_browser_refresh_pending)
+        return;
+    file_browser_refresh_pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            file_browser_refresh_pending = false;
+            update_file_browser();
+        },
+        Qt::QueuedConnection);
+}
 
 void MainWindow::filter_files()
 {
@@ -157,7 +186,10 @@ void MainWindow::apply_search_and_sort()
     const QString key = sort_combo ? sort_combo->currentData().toString() : QString();
     const QString order = sort_order_combo ? sort_order_combo->currentData().toString() : QString();
     const QList<FileBrowserEntry> rows = search_and_sort(*all_files, search, key, order);
-    file_browser->clear();
+    QStringList names;
+    names.reserve(rows.size());
     for (const FileBrowserEntry &entry : rows)
-        file_browser->addItem(entry.name);
+        names.append(entry.name);
+    file_browser->clear();
+    file_browser->addItems(names);
 }

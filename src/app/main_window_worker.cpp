@@ -92,7 +92,7 @@ void MainWindow::init_folder_monitor()
         FolderMonitor *made = monitor.get();
         connect(made, &FolderMonitor::file_changed, this, &MainWindow::handle_file_change);
         connect(made, &FolderMonitor::file_created, this, &MainWindow::update_file_browser_on_create);
-        connect(made, &FolderMonitor::file_changed, this, &MainWindow::update_file_browser);
+        connect(made, &FolderMonitor::file_changed, this, &MainWindow::request_file_browser_refresh);
         connect(made, &FolderMonitor::status, this, &MainWindow::update_status);
         connect(made, &FolderMonitor::events_lost, this, &MainWindow::request_backup_for_lost_events);
         // Emitted on the monitor's thread; the pointer tells a replaced monitor's end apart.

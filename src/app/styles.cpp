@@ -289,7 +289,19 @@ QPushButton:hover {
 }
 )");
 
-const QString LIGHT_GREEN_RUNNING_BUTTON_STYLE = QStringLiteral("background-color: #90EE90;");
+// The light green of Start Monitor on the primary button's shape, so the button
+// keeps its size and padding while monitoring runs.
+const QString LIGHT_GREEN_RUNNING_BUTTON_STYLE = QStringLiteral(R"(
+QPushButton {
+    background-color: #90EE90;
+    border: 0px;
+    border-radius: 6px;
+    color: #495057;
+    font-weight: 600;
+    padding: 10px 20px;
+    font-size: 12px;
+}
+)");
 
 // Transparent, so a caption inside a white group box does not show the page grey as a box.
 const QString CAPTION_LABEL_STYLE =

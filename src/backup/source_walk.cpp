@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,4 +115,50 @@ void walk_source_files(
     if (skip.valid && directory_id(source) == skip)
         return;
     walk_folder(source, skip, visit);
+}
+
+void walk_source_names(const QString &source, const std::function<bool(const QString &folder, const QString &name)> &visit)
+{
+    if (source.isEmpty())
+        return;
+    // Folders still to list, the next one last: each sub-folder's tree comes before its next sibling.
+    std::vector<QString> pending{source};
+    while (!pending.empty()) {
+        const QString folder = std::move(pending.back());
+        pending.pop_back();
+        DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+        if (!listing)
+            continue;
+        const int folder_fd = ::dirfd(listing);
+        QList<QString> sub_folders;
+        bool go_on = true;
+        while (go_on) {
+            const dirent *entry = ::readdir(listing);
+            if (!entry)
+                break;
+            const char *raw = entry->d_name;
+            if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
+                continue;
+            bool is_folder = entry->d_type == DT_DIR;
+            bool is_link = entry->d_type == DT_LNK;
+            struct stat info;
+            if (entry->d_type == DT_UNKNOWN && ::fstatat(folder_fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                is_folder = S_ISDIR(info.st_mode);
+                is_link = S_ISLNK(info.st_mode);
+            }
+            if (is_folder) {
+                sub_folders.append(QFile::decodeName(raw));
+                continue;
+            }
+            // A link to a folder is neither entered nor listed; a broken link is a file.
+            if (is_link && ::fstatat(folder_fd, raw, &info, 0) == 0 && S_ISDIR(info.st_mode))
+                continue;
+            go_on = visit(folder, QFile::decodeName(raw));
+        }
+        ::closedir(listing);
+        if (!go_on)
+            return;
+        for (auto name = sub_folders.crbegin(); name != sub_folders.crend(); ++name)
+            pending.push_back(join_path(folder, *name));
+    }
 }

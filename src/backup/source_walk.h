@@ -25,3 +25,10 @@ struct FileStatus {
 void walk_source_files(
     const QString &source, const QString &skip_folder,
     const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit);
+
+// The same walk in the same order by names alone, for a cheap count of a large tree:
+// visit(folder, name) for every entry that is neither a folder nor a link to one
+// (only links and entries of unknown type are looked up). Folders that cannot be
+// listed are passed over. A visit that returns false ends the walk. Deep nesting
+// costs no stack.
+void walk_source_names(const QString &source, const std::function<bool(const QString &folder, const QString &name)> &visit);

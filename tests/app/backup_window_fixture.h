@@ -2,6 +2,7 @@
 
 // Helpers for the tests of a main window that runs its monitor and its worker.
 
+#include "app_icon.h"
 #include "backup_worker.h"
 #include "settings_store_fixture.h"
 #include "test_environment.h"
@@ -55,6 +56,16 @@ inline QList<QStringList> notify_calls()
     for (const QString &line : text.split('\n', Qt::SkipEmptyParts))
         calls << line.split(QChar(0x1F));
     return calls;
+}
+
+// The arguments of one notification as the program passes them to notify-send:
+// its name, its icon when the program folder holds one, then title and message.
+inline QStringList notify_arguments(const QString &title, const QString &message)
+{
+    QStringList arguments{"--app-name=Wendlecove"};
+    if (!app_icon_path().isEmpty())
+        arguments << "-i" << app_icon_path();
+    return arguments << "--" << title << message;
 }
 
 inline void clear_notify_log() { QFile::remove(TestEnvironment::current().notify_log()); }

@@ -11,11 +11,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTextEdit>
 
 #include <utility>
 
 namespace {
+
+// The limit of a wait for the count thread; it ends as soon as the count is in.
+constexpr int COUNT_WAIT_MS = 30000;
 
 void write_file(const QString &path, int size, int mtime_offset = -1)
 {
@@ -251,7 +255,11 @@ private slots:
             write_file(root + QString("/t%1.tmp").arg(i), 1);
         MainWindow window;
         window.config->set_value("source_folder", root);
+        QSignalSpy counted(&window.file_browser_counter, &FileBrowserCounter::counted);
         window.update_file_browser();
+        // The capped list comes at once; the count of the rest follows from another thread.
+        QCOMPARE(window.all_files->size(), 1000);
+        QVERIFY(counted.wait(COUNT_WAIT_MS));
         QCOMPARE(window.all_files->size(), info.isEmpty() ? 1000 : 1001);
         QCOMPARE(window.file_browser->count(), window.all_files->size());
         if (!info.isEmpty()) {
@@ -304,7 +312,61 @@ private slots:
         QCOMPARE(list_rows(window.file_browser), QStringList{"one.txt"});
         write_file(root + "/two.txt", 1);
         window.update_file_browser_on_create();
-        QCOMPARE(list_rows(window.file_browser), (QStringList{"one.txt", "two.txt"}));
+        QTRY_COMPARE(list_rows(window.file_browser), (QStringList{"one.txt", "two.txt"}));
+    }
+
+    // The monitor asks twice for a new file, and a burst of changes asks once per
+    // change: all asked for in one turn of the event loop make one walk, after the last.
+    void refreshes_of_one_turn_are_merged()
+    {
+        const QString root = TestEnvironment::current().make_folder("browser_merge");
+        write_file(root + "/one.txt", 1);
+        write_store("source_folder=" + root + "\nauto_start_monitor=false\n");  // no monitor asking as well
+        MainWindow window;
+        QSignalSpy fills(window.file_browser->model(), &QAbstractItemModel::rowsInserted);
+        window.update_file_browser_on_create();
+        write_file(root + "/two.txt", 1);
+        window.request_file_browser_refresh();
+        window.request_file_browser_refresh();
+        QCOMPARE(list_rows(window.file_browser), QStringList{"one.txt"});
+        QTRY_COMPARE(list_rows(window.file_browser), (QStringList{"one.txt", "two.txt"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(fills.size(), 1);
+
+        write_file(root + "/three.txt", 1);
+        window.request_file_browser_refresh();
+        QTRY_COMPARE(list_rows(window.file_browser).size(), 3);
+        QCOMPARE(fills.size(), 2);
+    }
+
+    // Only the newest walk's count may give the info row, whatever order the counts end in.
+    void newer_walk_supersedes_the_count_of_an_older_one()
+    {
+        const QString large = TestEnvironment::current().make_folder("browser_large");
+        const QString small = TestEnvironment::current().make_folder("browser_small");
+        for (int i = 0; i < 1005; ++i)
+            write_file(large + QString("/f%1.txt").arg(i), 1);
+        write_file(small + "/only.txt", 1);
+        MainWindow window;
+        QSignalSpy counted(&window.file_browser_counter, &FileBrowserCounter::counted);
+        window.config->set_value("source_folder", large);
+        window.update_file_browser();
+        window.config->set_value("source_folder", small);
+        window.update_file_browser();
+        window.config->set_value("source_folder", large);
+        window.update_file_browser();
+        window.config->set_value("source_folder", small);
+        window.update_file_browser();
+        QTest::qWait(300);  // time for a count that is not dropped to arrive
+        QCOMPARE(counted.size(), 0);
+        QCOMPARE(list_rows(window.file_browser), QStringList{"only.txt"});
+
+        window.config->set_value("source_folder", large);
+        window.update_file_browser();
+        QVERIFY(counted.wait(COUNT_WAIT_MS));
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(window.all_files->size(), 1001);
+        QCOMPARE(window.all_files->last().name, QString("... and 5 more files"));
     }
 };
 

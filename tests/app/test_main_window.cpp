@@ -9,6 +9,7 @@
 #include "test_environment.h"
 #include "window_test_helpers.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -107,6 +108,23 @@ private slots:
         QCOMPARE(window.folder_changed, folder_changed);
         QCOMPARE(window.is_monitor_running, running_look);
         verify_look(window, running_look, running_look ? GRADIENT_RUNNING_BUTTON_STYLE : get_button_style("primary"));
+    }
+
+    // Both running looks keep the stopped button's size and padding; Start Monitor's
+    // look still paints the button light green.
+    void running_start_button_keeps_its_shape()
+    {
+        write_store("");
+        MainWindow window;
+        QPushButton *button = window.start_monitor_btn;
+        const QSize stopped = button->sizeHint();
+        for (const QString &sheet : {GRADIENT_RUNNING_BUTTON_STYLE, LIGHT_GREEN_RUNNING_BUTTON_STYLE}) {
+            button->setStyleSheet(sheet);
+            QCOMPARE(button->sizeHint(), stopped);
+        }
+        button->resize(stopped);
+        const QImage painted = button->grab().toImage();
+        QCOMPARE(painted.pixelColor(8, painted.height() / 2), QColor("#90EE90"));
     }
 
     void looks_switch_and_retext_keeps_them()

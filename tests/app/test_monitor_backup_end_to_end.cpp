@@ -77,7 +77,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window.status_bar->toPlainText().contains(result), THREAD_WAIT_MS);
         const auto change_notified = [] {
             for (const QStringList &call : notify_calls())
-                if (call.size() == 3 && call.at(0) == "--" && call.at(2) == "Detected Modified: a.txt")
+                if (call.size() >= 3 && call.at(call.size() - 3) == "--" && call.last() == "Detected Modified: a.txt")
                     return true;
             return false;
         };

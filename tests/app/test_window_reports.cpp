@@ -40,8 +40,18 @@ void verify_no_notification(MainWindow &window)
 {
     window.show_notification("marker", "marker");
     QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
-    QCOMPARE(notify_calls(), (QList<QStringList>{{"--", "marker", "marker"}}));
+    QCOMPARE(notify_calls(), QList<QStringList>{notify_arguments("marker", "marker")});
 }
+
+// Sends reports as the worker and the monitor do, queued into the GUI thread.
+class Reporter : public QObject {
+    Q_OBJECT
+
+signals:
+    void backed_up(const QString &src_file, const QString &copy_path);
+    void progress(int value);
+    void file_changed(const QString &file_path, const QString &change_type);
+};
 
 }  // namespace
 
@@ -77,19 +87,21 @@ private slots:
     void progress_bar_shows_for_a_run_and_hides_after_it()
     {
         MainWindow window;
+        // Values reach the bar in batches, so each step waits for its last value.
         window.update_progress(0);
         window.update_progress(100);  // a run of one file: never shown
+        QTRY_COMPARE(window.progress_bar->value(), 100);
         QVERIFY(window.progress_bar->isHidden());
-        QCOMPARE(window.progress_bar->value(), 100);
 
         window.update_progress(0);
+        QTRY_COMPARE(window.progress_bar->value(), 0);
         QVERIFY(window.progress_bar->isHidden());
         window.update_progress(50);
+        QTRY_COMPARE(window.progress_bar->value(), 50);
         QVERIFY(!window.progress_bar->isHidden());
-        QCOMPARE(window.progress_bar->value(), 50);
         window.update_progress(100);
+        QTRY_COMPARE(window.progress_bar->value(), 100);
         QVERIFY(!window.progress_bar->isHidden());  // hidden only after a while
-        QCOMPARE(window.progress_bar->value(), 100);
         QTRY_VERIFY_WITH_TIMEOUT(window.progress_bar->isHidden(), 10000);
     }
 
@@ -152,11 +164,66 @@ private slots:
         window.handle_file_change("/src/a.txt", "modified");
         window.handle_backed_up("/src/a.txt", "/b/1/a.txt");
         window.handle_file_change("/src/a.txt", "modified");
+        QTRY_COMPARE(window.file_list->count(), 3);  // lines that follow closely come in a batch
         const QStringList rows = list_rows(window.file_list);
-        QCOMPARE(rows.size(), 3);
         QVERIFY(rows.at(0).endsWith("] Modified: /src/a.txt"));
         QVERIFY(rows.at(1).endsWith("] Backed up: /src/a.txt"));
         QVERIFY(rows.at(2).endsWith("] Modified: /src/a.txt"));
+    }
+
+    // A first full backup of a large folder: every line in the order reported, change
+    // lines among them, and the progress of the last one.
+    void twenty_thousand_copies_keep_every_line_in_order()
+    {
+        constexpr int COPIES = 20000;
+        MainWindow window;
+        window.config->set_value("notify_on_change", false);
+        Reporter reporter;
+        connect(&reporter, &Reporter::backed_up, &window, &MainWindow::handle_backed_up, Qt::QueuedConnection);
+        connect(&reporter, &Reporter::progress, &window, &MainWindow::update_progress, Qt::QueuedConnection);
+        connect(&reporter, &Reporter::file_changed, &window, &MainWindow::handle_file_change, Qt::QueuedConnection);
+        for (int i = 0; i < COPIES; ++i) {
+            if (i == COPIES / 2)
+                emit reporter.file_changed("/src/changed.txt", "modified");
+            emit reporter.backed_up(QString("/src/f%1.txt").arg(i), QString());
+            emit reporter.progress(int(double(i + 1) / COPIES * 100.0));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window.file_list->count(), COPIES + 1, THREAD_WAIT_MS);
+        for (int row = 0, copy = 0; row < COPIES + 1; ++row) {
+            const QString line = window.file_list->item(row)->text();
+            const QString entry = row == COPIES / 2 ? QString("Modified: /src/changed.txt")
+                                                    : QString("Backed up: /src/f%1.txt").arg(copy++);
+            QVERIFY2(LINE.match(line).captured(2) == entry, qPrintable(QString::number(row) + ": " + line));
+        }
+        QTRY_COMPARE(window.progress_bar->value(), 100);
+        QVERIFY(window.file_list->uniformItemSizes());
+    }
+
+    // A burst of changes: every line listed, one notification at once and the last
+    // one after the second, instead of one per change.
+    void change_notifications_at_most_one_a_second()
+    {
+        MainWindow window;
+        window.config->set_value("notify_on_change", true);
+        for (int i = 0; i < 300; ++i)
+            window.handle_file_change(QString("/src/f%1.txt").arg(i, 3, 10, QChar('0')), "created");
+        QTRY_COMPARE(window.file_list->count(), 300);
+        QTRY_COMPARE_WITH_TIMEOUT(notify_calls().size(), 2, THREAD_WAIT_MS);
+        QCOMPARE(notify_calls().at(0).last(), QString("Detected Created: f000.txt"));
+        QCOMPARE(notify_calls().at(1).last(), QString("Detected Created: f299.txt"));
+    }
+
+    void notification_names_the_program_and_its_icon()
+    {
+        const QString icon = TestEnvironment::current().program_dir() + "/assets/icon.png";
+        QDir().mkpath(QFileInfo(icon).path());
+        write_file(icon, "png");
+        MainWindow window;
+        window.show_notification("title", "message");
+        QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
+        QFile::remove(icon);
+        QCOMPARE(notify_calls(),
+                 (QList<QStringList>{{"--app-name=Wendlecove", "-i", icon, "--", "title", "message"}}));
     }
 
     void change_notification_data()
@@ -185,8 +252,9 @@ private slots:
         }
         const QString time = LINE.match(window.file_list->item(0)->text()).captured(1);
         const QString word = MultiLanguage::text(language, "file_change_" + change_type);
-        const QStringList expected{"--", filled(MultiLanguage::text(language, "file_changed_notification"), {time}),
-                                   filled(MultiLanguage::text(language, "detected_change_message"), {word, "report.txt"})};
+        const QStringList expected
+            = notify_arguments(filled(MultiLanguage::text(language, "file_changed_notification"), {time}),
+                               filled(MultiLanguage::text(language, "detected_change_message"), {word, "report.txt"}));
         QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
         QCOMPARE(notify_calls(), QList<QStringList>{expected});
     }
@@ -201,7 +269,7 @@ private slots:
         window.show_notification(title, "a<b>&c.txt");
         QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
         // The service reads the body as markup, so it goes escaped to show as it is.
-        QCOMPARE(notify_calls(), (QList<QStringList>{{"--", title, "a&lt;b&gt;&amp;c.txt"}}));
+        QCOMPARE(notify_calls(), QList<QStringList>{notify_arguments(title, "a&lt;b&gt;&amp;c.txt")});
         QVERIFY(!QFile::exists(tick));
         QVERIFY(!QFile::exists(semi));
     }
@@ -281,7 +349,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!result_line().isEmpty(), THREAD_WAIT_MS);
         if (notify) {
             QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
-            QCOMPARE(notify_calls(), (QList<QStringList>{{"--", "Backup Complete.", result_line()}}));
+            QCOMPARE(notify_calls(), QList<QStringList>{notify_arguments("Backup Complete.", result_line())});
         } else {
             window.backup_worker->stop();
             QCoreApplication::sendPostedEvents();  // every report of the run has arrived
