@@ -55,8 +55,6 @@ QWidget *MainWindow::create_monitor_tab()
     // Every line is one line of text: without this each layout measures every row
     // again, which makes a run of thousands of files freeze the window.
     file_list->setUniformItemSizes(true);
-    // Rows are as wide as the view; a long path keeps its file name in sight.
-    file_list->setTextElideMode(Qt::ElideMiddle);
     report_flush_timer = new QTimer(this);
     report_flush_timer->setSingleShot(true);
     connect(report_flush_timer, &QTimer::timeout, this, &MainWindow::flush_reports);
