@@ -111,8 +111,8 @@ void MainWindow::handle_file_change(const QString &file_path, const QString &cha
 
         if (config->value(QStringLiteral("notify_on_change")).toBool())
             change_notifications.post(translate("file_changed_notification", {time}),
-                              translate("detected_change_message",
-                                        {change_word(change_type), QFileInfo(file_path).fileName()}));
+                                      translate("detected_change_message",
+                                                {change_word(change_type), QFileInfo(file_path).fileName()}));
 
         const bool wants_backup
             = change_type == QLatin1String("modified") || change_type == QLatin1String("created");
