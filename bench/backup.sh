@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Times one full backup run (wendlecove_bench backup) against `cp -a`, and the
-# seeding walk plus one incremental scan with nothing changed (wendlecove_bench
-# rescan) against two runs of `find SRC -type f -newer REF`, on one generated tree
-# (10,000 files of 4 KiB in 100 folders, plus three files of 64 MiB), in the same
-# run. Prints the best of RUNS times of whole processes and the ratios.
+# Times one full backup run (wendlecove_bench backup), which ends with its copies
+# flushed to the disk, against `cp -a` followed by `sync -f` on the copy (one flush
+# of the file system), and the seeding walk plus one incremental scan with nothing
+# changed (wendlecove_bench rescan) against two runs of `find SRC -type f -newer REF`,
+# on one generated tree (10,000 files of 4 KiB in 100 folders, plus three files of
+# 64 MiB), in the same run. For the choice of flush it also times `cp -a` followed
+# by an fsync of every copied file and folder (`sync FILE...`). Prints the best of
+# RUNS times of whole processes and the ratios.
 # Usage: bench/backup.sh [path/to/wendlecove_bench]   (RUNS=5 by default)
 set -euo pipefail
 
@@ -43,7 +46,13 @@ fresh() {
 }
 
 ours_backup() { fresh; seconds_of "$bench" backup "$src" "$work/out"; }
-cp_backup() { fresh; seconds_of cp -a "$src" "$work/out/copy"; }
+copy_then_flush() { cp -a "$src" "$work/out/copy" && sync -f "$work/out/copy"; }
+copy_then_fsync_each() {
+    cp -a "$src" "$work/out/copy"
+    find "$work/out/copy" -print0 | xargs -0 sync
+}
+cp_backup() { fresh; seconds_of copy_then_flush; }
+cp_fsync_backup() { fresh; seconds_of copy_then_fsync_each; }
 ours_rescan() { seconds_of "$bench" rescan "$src"; }
 find_twice() {
     find "$src" -type f -newer "$work/ref" >/dev/null
@@ -62,11 +71,13 @@ cat "$src"/large*.bin >/dev/null
 for _ in $(seq "$runs"); do
     ours_backup >>"$work/backup.times"
     cp_backup >>"$work/copy.times"
+    cp_fsync_backup >>"$work/fsync.times"
     ours_rescan >>"$work/rescan.times"
     find_rescan >>"$work/find.times"
 done
 backup=$(best <"$work/backup.times")
 copy=$(best <"$work/copy.times")
+fsynced=$(best <"$work/fsync.times")
 rescan=$(best <"$work/rescan.times")
 found=$(best <"$work/find.times")
 fresh
@@ -75,8 +86,10 @@ copies=$(find "$work/out" -type f | wc -l)
 
 printf 'files in the tree:             %d (copied by the last run: %d)\n' "$files" "$copies"
 printf 'wendlecove_bench backup:       %.4f s\n' "$backup"
-printf 'cp -a:                         %.4f s\n' "$copy"
+printf 'cp -a, sync -f:                %.4f s\n' "$copy"
+printf 'cp -a, fsync of each entry:    %.4f s\n' "$fsynced"
 printf 'wendlecove_bench rescan:       %.4f s\n' "$rescan"
 printf 'find -newer, twice:            %.4f s\n' "$found"
-awk -v a="$backup" -v b="$copy" 'BEGIN { printf "ratio backup / cp -a:          %.2f (goal: at most 1.3)\n", a / b }'
-awk -v a="$rescan" -v b="$found" 'BEGIN { printf "ratio rescan / find twice:     %.2f (goal: at most 1.5)\n", a / b }'
+awk -v a="$backup" -v b="$copy" 'BEGIN { printf "ratio backup / cp -a, sync -f: %.2f (goal: at most 1.15)\n", a / b }'
+awk -v a="$fsynced" -v b="$copy" 'BEGIN { printf "ratio fsync each / sync -f:    %.2f (one flush is chosen when above 1)\n", a / b }'
+awk -v a="$rescan" -v b="$found" 'BEGIN { printf "ratio rescan / find twice:     %.2f (goal: at most 1.2)\n", a / b }'

@@ -21,7 +21,7 @@ void MainWindow::init_backup_worker()
 
     bool pending_full_backup = false;
     bool pending_request = false;
-    std::optional<QHash<QString, ModTime>> handed_over_times;
+    std::optional<RecordedFiles> handed_over_times;
     if (backup_worker) {
         pending_full_backup = backup_worker->need_full_backup;
         backup_worker->stop();  // returns once a run in progress has finished

@@ -16,8 +16,8 @@ namespace {
 
 constexpr unsigned long PASS_PAUSE_MS = 1000;
 constexpr unsigned long ERROR_PAUSE_MS = 5000;
-// The coarsest file time step in use (FAT keeps even seconds).
-constexpr ModTime TIME_STEP_NS = 2'000'000'000;
+// Times of whole seconds (FAT keeps even ones), whatever the file system says of itself.
+constexpr ModTime COARSE_TICK_NS = 2'000'000'000;
 
 // The entry's folder relative to the source folder; "." for the source folder itself.
 // The walk forms every folder by joining onto the source text, so it is a prefix.
@@ -27,12 +27,6 @@ QString relative_folder(const QString &source, const QString &folder)
     while (rest.startsWith(u'/'))
         rest.remove(0, 1);
     return rest.isEmpty() ? QStringLiteral(".") : rest;
-}
-
-bool same_folder(const QString &a, const QString &b)
-{
-    const QString canonical_a = QFileInfo(a).canonicalFilePath();
-    return !canonical_a.isEmpty() && canonical_a == QFileInfo(b).canonicalFilePath();
 }
 
 // Whether folder is the source folder or one of its parents, links resolved: a user
@@ -45,12 +39,25 @@ bool holds_source(const QString &folder, const QString &source)
            && (canonical_source == canonical_folder || canonical_source.startsWith(canonical_folder + u'/'));
 }
 
+// Whether a file time lies within one tick of the file system's clock of moment, or
+// after it. Whole seconds tell of a coarse clock whatever the file system reports.
+bool within_tick(ModTime time, ModTime moment, qint64 tick)
+{
+    if (time % 1'000'000'000 == 0)
+        tick = std::max(tick, COARSE_TICK_NS);
+    return time >= moment - tick;
+}
+
 }  // namespace
 
 QString ScanEntry::path() const { return join_path(folder, name); }
 
 BackupWorker::BackupWorker(std::shared_ptr<SettingsMap> config, QObject *parent)
-    : QThread(parent), config_(std::move(config)), clock_([] { return QDateTime::currentDateTime(); })
+    : QThread(parent),
+      config_(std::move(config)),
+      // UTC: read once per copy, and the local zone costs a look at the zone file each time.
+      clock_([] { return QDateTime::currentDateTimeUtc(); }),
+      wait_ms_([](int ms) { QThread::msleep(ms); })
 {
 }
 
@@ -82,14 +89,20 @@ QString BackupWorker::backup_folder_setting() const
     return config()->value(QStringLiteral("backup_folder")).toString();
 }
 
-void BackupWorker::set_clock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+void BackupWorker::set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms)
+{
+    clock_ = std::move(clock);
+    wait_ms_ = std::move(wait_ms);
+}
+
+void BackupWorker::set_file_time_tick(std::optional<qint64> tick_ns) { file_time_tick_ = tick_ns; }
 
 bool BackupWorker::is_temp_file(const QString &file_path) { return ::is_temp_file(file_path); }
 
-void BackupWorker::record_mod_time(const QString &path, ModTime time)
+void BackupWorker::record_mod_time(const QString &path, const FileRecord &record)
 {
     QMutexLocker lock(&times_mutex_);
-    file_mod_times_.insert(path, time);
+    file_mod_times_.insert(path, record);
 }
 
 void BackupWorker::forget_mod_time(const QString &path)
@@ -98,7 +111,7 @@ void BackupWorker::forget_mod_time(const QString &path)
     file_mod_times_.remove(path);
 }
 
-void BackupWorker::restore_mod_times(const QHash<QString, ModTime> &times)
+void BackupWorker::restore_mod_times(const RecordedFiles &times)
 {
     QMutexLocker lock(&times_mutex_);
     file_mod_times_ = times;
@@ -110,10 +123,10 @@ std::optional<ModTime> BackupWorker::recorded_mod_time(const QString &path) cons
     const auto found = file_mod_times_.constFind(path);
     if (found == file_mod_times_.constEnd())
         return std::nullopt;
-    return *found;
+    return found->time;
 }
 
-QHash<QString, ModTime> BackupWorker::file_mod_times() const
+RecordedFiles BackupWorker::file_mod_times() const
 {
     QMutexLocker lock(&times_mutex_);
     return file_mod_times_;
@@ -121,16 +134,18 @@ QHash<QString, ModTime> BackupWorker::file_mod_times() const
 
 void BackupWorker::record_current_mod_times(const QString &source_folder)
 {
-    walk_source_files(source_folder, backup_folder_setting(),
-                      [this](const QString &folder, const QString &name, const FileStatus &status) {
-                          if (is_temp_file(name))
-                              return;
-                          const QString path = join_path(folder, name);
-                          if (status.ok)
-                              record_mod_time(path, status.mtime_ns);
-                          else
-                              logger().error(translate("log_error_getting_mtime", {path, status.error}));
-                      });
+    const QString skip = backup_folder_setting();
+    QMutexLocker lock(&times_mutex_);
+    walk_source_files(source_folder, skip, [this](const QString &folder, const QString &name, const FileStatus &status) {
+        // A sub-folder that cannot be read is passed over without a word.
+        if (status.folder || is_temp_file(name))
+            return;
+        const QString path = join_path(folder, name);
+        if (status.ok)
+            file_mod_times_.insert(path, {status.mtime_ns, status.size, {}});
+        else
+            logger().error(translate("log_error_getting_mtime", {path, status.error}));
+    });
 }
 
 QList<ScanEntry> BackupWorker::get_all_files(const QString &source) { return scan(source, false); }
@@ -141,6 +156,7 @@ QList<ScanEntry> BackupWorker::scan(const QString &source, bool changed_only)
 {
     QList<ScanEntry> entries;
     const QString skip = backup_folder_setting();
+    const ModTime began = clock_().toMSecsSinceEpoch() * 1'000'000;
     // One lock for the whole walk: the times are this thread's while the worker runs.
     QMutexLocker lock(&times_mutex_);
     walk_source_files(source, skip, [&](const QString &folder, const QString &name, const FileStatus &status) {
@@ -158,18 +174,35 @@ QList<ScanEntry> BackupWorker::scan(const QString &source, bool changed_only)
         }
         auto recorded = file_mod_times_.find(path);
         if (recorded == file_mod_times_.end()) {
-            file_mod_times_.insert(path, status.mtime_ns);
+            file_mod_times_.insert(path, {status.mtime_ns, status.size, {}});
         } else {
-            // Never recorded (or forgotten after a failed copy) always counts as changed. Any
-            // other time than the recorded one counts too: a file moved or unpacked over it
-            // keeps its older time, and so does every save after the clock is set back.
-            if (changed_only && status.mtime_ns == *recorded)
+            // Never recorded (or forgotten after a failed copy) always counts as changed.
+            if (changed_only && !changed_since(*recorded, path, status, began))
                 return;
-            *recorded = status.mtime_ns;
+            *recorded = {status.mtime_ns, status.size, {}};
         }
         entries.append({folder, name});
     });
     return entries;
+}
+
+bool BackupWorker::changed_since(FileRecord &recorded, const QString &path, const FileStatus &status,
+                                 ModTime scan_began)
+{
+    // Any other time counts, an older one too: a file moved or unpacked over it keeps
+    // its older time, and so does every save after the clock is set back.
+    if (status.mtime_ns != recorded.time || status.size != recorded.size)
+        return true;
+    if (recorded.check_against.isEmpty())
+        return false;
+    // Written again within the tick of its copy, it may carry the same time: only its
+    // content tells. A copy removed by the clean-up meanwhile cannot tell, so it counts.
+    if (!same_content(path, recorded.check_against))
+        return true;
+    // Once its time lies a tick behind the clock, a later write shows in the time.
+    if (!within_tick(status.mtime_ns, scan_began, file_time_tick_ ? *file_time_tick_ : file_time_tick_ns(path)))
+        recorded.check_against.clear();
+    return false;
 }
 
 void BackupWorker::perform_backup()
@@ -180,14 +213,13 @@ void BackupWorker::perform_backup()
     if (backup.isEmpty())
         throw std::runtime_error("No backup folder is set");
     make_folders(backup);
-    const QString folder = create_timestamp_folder(backup, clock_());
-    current_run_folder_ = folder;
+    const QString folder = create_timestamp_folder(backup, clock_, wait_ms_);
 
     const bool full = need_full_backup;
     emit status(translate(full ? "performing_full_backup" : "performing_incremental_backup", {folder}));
     // The scan records the times of what it lists; until each file is copied those
     // times are only a promise, to be taken back if the run breaks off.
-    const QHash<QString, ModTime> times_before = file_mod_times();
+    const RecordedFiles times_before = file_mod_times();
     int failed = 0;
     QList<ScanEntry> entries;
     try {
@@ -196,6 +228,9 @@ void BackupWorker::perform_backup()
             need_full_backup = false;
         if (!entries.isEmpty())
             failed = copy_entries(entries, source, folder);
+        // Until then the copies may live in memory only, and a power loss empty them.
+        if (failed < entries.size())
+            flush_file_system(folder);
     } catch (...) {
         restore_mod_times(times_before);
         if (full)
@@ -228,6 +263,7 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
     const qsizetype total = entries.size();
     qsizetype handled = 0;
     int failed = 0;
+    const qint64 tick = file_time_tick_ ? *file_time_tick_ : file_time_tick_ns(source);
     QString made_folder;  // entries come folder by folder: make each copy folder once
     for (const ScanEntry &entry : entries) {
         const QString source_path = entry.path();
@@ -238,15 +274,13 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
                 make_folders(copy_folder);
                 made_folder = copy_folder;
             }
-            // The time read before the data: a file written during its copy is newer
-            // than this and is copied again by the next run.
-            const ModTime copied_time = copy_file_with_metadata(source_path, copy_path);
+            const ModTime began = clock_().toMSecsSinceEpoch() * 1'000'000;
+            const CopiedFile copied = copy_file_with_metadata(source_path, copy_path);
             emit backed_up(source_path, copy_path);
-            // A write within the same step of the file system's clock as the copy leaves the
-            // time as it was; such a time is recorded a little off, so the next run copies again.
-            const ModTime now = clock_().toMSecsSinceEpoch() * 1'000'000;
-            const bool same_step = copied_time > now - TIME_STEP_NS && copied_time < now + TIME_STEP_NS;
-            record_mod_time(source_path, same_step ? copied_time - 1 : copied_time);
+            // A write within the same tick of the file system's clock as the copy may leave
+            // the time as it was: the next scan compares such a file with this copy.
+            const bool check = within_tick(copied.mtime_ns, began, tick);
+            record_mod_time(source_path, {copied.mtime_ns, copied.size, check ? copy_path : QString()});
         } catch (const std::exception &error) {
             // Forgotten, so the next incremental run lists the file again; a FIFO or device
             // keeps the time its scan saw, or every later run would fail on it the same way.
@@ -268,23 +302,15 @@ void BackupWorker::cleanup_old_backups()
         if (backup.isEmpty() || !QFileInfo::exists(backup))
             return;
         const QString source = config()->value(QStringLiteral("source_folder")).toString();
-        QStringList folders = list_timestamp_folders(backup);
-        // The calling run's folder is always kept, and counts among the kept ones,
-        // even when a clock set back makes it look like the oldest.
-        int keep = MAX_BACKUP_COUNT;
-        for (qsizetype i = 0; i < folders.size(); ++i) {
-            if (!current_run_folder_.isEmpty() && same_folder(folders.at(i), current_run_folder_)) {
-                folders.removeAt(i);
-                --keep;
-                break;
-            }
-        }
-        for (qsizetype i = 0; i < folders.size() - keep; ++i) {
+        // Names follow the order of runs, so the first ones are the oldest runs.
+        const QStringList folders = list_timestamp_folders(backup);
+        for (qsizetype i = 0; i < folders.size() - MAX_BACKUP_COUNT; ++i) {
             const QString &path = folders.at(i);
             const auto report_failure = [&path](const QString &reason) {
                 logger().error(QStringLiteral("Failed to remove old backup ") + path + QStringLiteral(": ") + reason);
             };
-            if (holds_source(path, source)) {
+            // A link goes by itself; what it leads to stays untouched.
+            if (!QFileInfo(path).isSymLink() && holds_source(path, source)) {
                 report_failure(QStringLiteral("it holds the source folder ") + source);
                 continue;
             }

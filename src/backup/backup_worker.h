@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+struct FileStatus;
+
 // One file a scan chose: the folder as the walk yields it and the file's name.
 struct ScanEntry {
     QString folder;
@@ -23,6 +25,17 @@ struct ScanEntry {
 
 // Nanoseconds since 1970-01-01 UTC, the file system's full resolution.
 using ModTime = qint64;
+
+// What the worker recorded of one file: its time and size as last scanned or copied.
+// A file written within one tick of the file system's clock of its copy may have
+// changed without a new time; check_against then names that copy, which the next
+// scan compares it with.
+struct FileRecord {
+    ModTime time = 0;
+    qint64 size = 0;
+    QString check_against;
+};
+using RecordedFiles = QHash<QString, FileRecord>;
 
 // The thread that carries out backup runs into timestamp folders, so no file is
 // copied on the GUI thread. It reports only through its signals (queued to the GUI);
@@ -48,17 +61,18 @@ public:
     static bool is_temp_file(const QString &file_path);
 
     // file_mod_times, guarded: the window seeds it before start, the worker's runs use it.
-    void record_mod_time(const QString &path, ModTime time);
+    void record_mod_time(const QString &path, const FileRecord &record);
     std::optional<ModTime> recorded_mod_time(const QString &path) const;
-    QHash<QString, ModTime> file_mod_times() const;
+    RecordedFiles file_mod_times() const;
     // Records the current time of every non-temporary file of source_folder, walked as
     // the scans walk it; a file whose time cannot be read is logged and passed over.
     void record_current_mod_times(const QString &source_folder);
 
-    // The two scans: every eligible file (recording its time), or only those whose
-    // time differs from the recorded one or never recorded (recording the new time). A file's
-    // size and time come from one stat, so a file that vanishes is passed over with a
-    // warning instead of failing the run.
+    // The two scans: every eligible file (recording its time), or only those changed since
+    // they were recorded, or never recorded (recording the new time): another time or
+    // size, or content other than the copy named to check against. A file's size and
+    // time come from one stat, so a file that vanishes is passed over with a warning
+    // instead of failing the run.
     QList<ScanEntry> get_all_files(const QString &source);
     QList<ScanEntry> get_changed_files(const QString &source);
 
@@ -67,8 +81,12 @@ public:
     // Keeps the MAX_BACKUP_COUNT newest timestamp folders; never throws, emits nothing.
     void cleanup_old_backups();
 
-    // Seam for the clock that names timestamp folders.
-    void set_clock(std::function<QDateTime()> clock);
+    // Seams for the clock that names timestamp folders and tells when a copy began, and
+    // for the wait until the clock's next second.
+    void set_clock(std::function<QDateTime()> clock,
+                   std::function<void(int ms)> wait_ms = [](int ms) { QThread::msleep(ms); });
+    // Seam for the tick of the source's file-system clock (ns); unset, it is asked of the file system.
+    void set_file_time_tick(std::optional<qint64> tick_ns);
 
     std::atomic<bool> running{true};
     std::atomic<bool> force_backup{false};
@@ -91,12 +109,16 @@ private:
     // Copies the listed files into folder; returns the number that failed.
     int copy_entries(const QList<ScanEntry> &entries, const QString &source, const QString &folder);
     void forget_mod_time(const QString &path);
-    void restore_mod_times(const QHash<QString, ModTime> &times);
+    void restore_mod_times(const RecordedFiles &times);
+    // Whether a file scanned with status differs from what was recorded of it.
+    bool changed_since(FileRecord &recorded, const QString &path, const FileStatus &status,
+                       ModTime scan_began);
 
     mutable QMutex config_mutex_;
     std::shared_ptr<SettingsMap> config_;
     mutable QMutex times_mutex_;
-    QHash<QString, ModTime> file_mod_times_;
+    RecordedFiles file_mod_times_;
     std::function<QDateTime()> clock_;
-    QString current_run_folder_;  // worker thread only: the folder the clean-up must keep
+    std::function<void(int ms)> wait_ms_;
+    std::optional<qint64> file_time_tick_;
 };

@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -42,36 +45,32 @@ private:
 // Which side of a copy failed, for the error text.
 enum class Side { none, source, target };
 
-// copy_file_range lets the kernel copy (or share extents); where it cannot, plain
-// reads and writes do. Returns the side that failed, with errno set.
-Side copy_content(int from, int to, qint64 expected_size)
+// Copies length bytes at offset of from to the same offset of to. copy_file_range lets
+// the kernel copy (or share extents); where it cannot, plain reads and writes do, and
+// kernel_copy remembers that for the next range. Returns the side that failed, with
+// errno set. A source that ends early stops the copy; the caller's check sees it shrank.
+Side copy_range(int from, int to, qint64 offset, qint64 length, bool &kernel_copy)
 {
-    bool kernel_copy = true;
-    qint64 copied = 0;
-    char buffer[128 * 1024];
-    for (;;) {
-        if (kernel_copy) {
-            const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
-            if (n > 0) {
-                copied += n;
-                // The size the open file had; a file still growing is newer than the
-                // time this copy carries, so the next run copies it again anyway.
-                if (copied >= expected_size)
-                    return Side::none;
-                continue;
-            }
-            // Some file systems report 0 at once instead of refusing; read those plainly.
-            if (n == 0 && (copied != 0 || expected_size == 0))
-                return Side::none;
-            if (n < 0 && errno == EINTR)
-                continue;
-            const bool unsupported = n == 0 || errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP
-                                     || errno == EINVAL || errno == EPERM;
-            if (!unsupported || copied != 0)
-                return Side::target;
-            kernel_copy = false;
+    const qint64 end = offset + length;
+    while (kernel_copy && offset < end) {
+        loff_t in = offset, out = offset;
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(end - offset), 0);
+        if (n > 0) {
+            offset += n;
+            continue;
         }
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Some file systems report 0 at once instead of refusing; read those plainly.
+        const bool unsupported = n == 0 || errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP
+                                 || errno == EINVAL || errno == EPERM;
+        if (!unsupported)
+            return Side::target;
+        kernel_copy = false;
+    }
+    char buffer[128 * 1024];
+    while (offset < end) {
+        const ssize_t n = ::pread(from, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), end - offset)), offset);
         if (n == 0)
             return Side::none;
         if (n < 0) {
@@ -80,7 +79,7 @@ Side copy_content(int from, int to, qint64 expected_size)
             return Side::source;
         }
         for (ssize_t written = 0; written < n;) {
-            const ssize_t w = ::write(to, buffer + written, size_t(n - written));
+            const ssize_t w = ::pwrite(to, buffer + written, size_t(n - written), offset + written);
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -88,8 +87,57 @@ Side copy_content(int from, int to, qint64 expected_size)
             }
             written += w;
         }
+        offset += n;
     }
+    return Side::none;
 }
+
+// Copies the first size bytes. The data of a sparse source is copied range by range,
+// so its holes stay holes (copy_file_range alone would write them out as zeros).
+Side copy_content(int from, int to, qint64 size, bool sparse)
+{
+    bool kernel_copy = true;
+    qint64 offset = 0;
+    while (offset < size) {
+        qint64 data_end = size;
+        if (sparse) {
+            const off_t data = ::lseek(from, offset, SEEK_DATA);
+            if (data < 0 && errno == ENXIO)
+                break;  // only a hole is left
+            if (data < 0)
+                return Side::source;
+            offset = data;
+            const off_t hole = ::lseek(from, offset, SEEK_HOLE);
+            if (hole < 0)
+                return Side::source;
+            data_end = std::min<qint64>(hole, size);
+        }
+        if (offset >= size)
+            break;
+        const Side failed = copy_range(from, to, offset, data_end - offset, kernel_copy);
+        if (failed != Side::none)
+            return failed;
+        offset = data_end;
+    }
+    // A hole at the end has no data to write; the size makes it.
+    if (sparse && ::ftruncate(to, size) != 0)
+        return Side::target;
+    return Side::none;
+}
+
+bool same_version(const struct stat &a, const struct stat &b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+std::function<void(const QString &)> &read_hook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+constexpr int MAX_READS = 3;
 
 // A file being written that has no real name yet: an unnamed file (O_TMPFILE) where the
 // file system offers one, else a temporary name that matches the temporary-name rules,
@@ -206,7 +254,8 @@ QString file_behind_link(const QString &target)
 
 }  // namespace
 
-qint64 copy_file_with_metadata(const QString &source, const QString &given_target, CopySync sync)
+CopiedFile copy_file_with_metadata(const QString &source, const QString &given_target, CopySync sync,
+                                   TargetLink link)
 {
     const QByteArray source_name = QFile::encodeName(source);
     struct stat before;
@@ -218,40 +267,111 @@ qint64 copy_file_with_metadata(const QString &source, const QString &given_targe
 
     // O_NONBLOCK keeps a file swapped for a FIFO since the stat from blocking the open;
     // reads of a regular file ignore it.
-    Descriptor input(::open(source_name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    Descriptor input(::open(source_name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (input.get() < 0)
         fail("Cannot open", source, errno);
-    struct stat info;
-    if (::fstat(input.get(), &info) != 0)
-        fail("Cannot read", source, errno);
-    if (!S_ISREG(info.st_mode))
-        throw NotRegularFileError(QStringLiteral("Not a regular file: '%1'").arg(source).toStdString());
-
-    const QString target = file_behind_link(given_target);
+    const QString target = link == TargetLink::Follow ? file_behind_link(given_target) : given_target;
     const QString folder = QFileInfo(target).path();
-    PendingFile output(QFile::encodeName(folder));
-    if (output.fd() < 0)
-        fail("Cannot create a file in", folder, errno);
-    const Side failed = copy_content(input.get(), output.fd(), info.st_size);
-    if (failed == Side::source)
-        fail("Cannot read", source, errno);
-    if (failed == Side::target)
-        fail("Cannot write", target, errno);
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::fchmod(output.fd(), info.st_mode & 07777) != 0)
-        fail("Cannot set the permissions of", target, errno);
-    if (::futimens(output.fd(), times) != 0)
-        fail("Cannot set the times of", target, errno);
-    if (sync == CopySync::Synced && ::fsync(output.fd()) != 0)
-        fail("Cannot write", target, errno);
-    output.publish(QFile::encodeName(target), target);
-    if (sync == CopySync::Synced) {
-        // The new name lives in the folder's own data.
-        Descriptor folder_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder_fd.get() < 0 || ::fsync(folder_fd.get()) != 0)
-            fail("Cannot write", folder, errno);
+    const QByteArray folder_name = QFile::encodeName(folder);
+    for (int read = 1;; ++read) {
+        struct stat info;
+        if (::fstat(input.get(), &info) != 0)
+            fail("Cannot read", source, errno);
+        if (!S_ISREG(info.st_mode))
+            throw NotRegularFileError(QStringLiteral("Not a regular file: '%1'").arg(source).toStdString());
+
+        PendingFile output(folder_name);
+        if (output.fd() < 0)
+            fail("Cannot create a file in", folder, errno);
+        const bool sparse = qint64(info.st_blocks) * 512 < qint64(info.st_size);
+        const Side failed = copy_content(input.get(), output.fd(), info.st_size, sparse);
+        if (failed == Side::source)
+            fail("Cannot read", source, errno);
+        if (failed == Side::target)
+            fail("Cannot write", target, errno);
+        if (read_hook())
+            read_hook()(source);
+        // A write during the read leaves part old, part new content: never a version.
+        struct stat after;
+        if (::fstat(input.get(), &after) != 0)
+            fail("Cannot read", source, errno);
+        if (!same_version(info, after)) {
+            if (read == MAX_READS)
+                throw SourceChangedError(
+                    QStringLiteral("'%1' changed while it was being copied").arg(source).toStdString());
+            continue;
+        }
+
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        if (::fchmod(output.fd(), info.st_mode & 07777) != 0)
+            fail("Cannot set the permissions of", target, errno);
+        if (::futimens(output.fd(), times) != 0)
+            fail("Cannot set the times of", target, errno);
+        if (sync == CopySync::Synced && ::fsync(output.fd()) != 0)
+            fail("Cannot write", target, errno);
+        output.publish(QFile::encodeName(target), target);
+        if (sync == CopySync::Synced) {
+            // The new name lives in the folder's own data.
+            Descriptor folder_fd(::open(folder_name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder_fd.get() < 0 || ::fsync(folder_fd.get()) != 0)
+                fail("Cannot write", folder, errno);
+        }
+        return {qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, qint64(info.st_size)};
     }
-    return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+void set_copy_read_hook(std::function<void(const QString &source)> hook) { read_hook() = std::move(hook); }
+
+bool same_content(const QString &a, const QString &b)
+{
+    Descriptor first(::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    Descriptor second(::open(QFile::encodeName(b).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat first_info, second_info;
+    if (first.get() < 0 || second.get() < 0 || ::fstat(first.get(), &first_info) != 0
+        || ::fstat(second.get(), &second_info) != 0 || !S_ISREG(first_info.st_mode) || !S_ISREG(second_info.st_mode)
+        || first_info.st_size != second_info.st_size)
+        return false;
+    static constexpr size_t CHUNK = 64 * 1024;
+    std::unique_ptr<char[]> buffers(new char[2 * CHUNK]);
+    for (qint64 offset = 0; offset < qint64(first_info.st_size);) {
+        const size_t want = size_t(std::min<qint64>(qint64(CHUNK), qint64(first_info.st_size) - offset));
+        const ssize_t n = ::pread(first.get(), buffers.get(), want, offset);
+        if (n <= 0 || ::pread(second.get(), buffers.get() + CHUNK, size_t(n), offset) != n
+            || std::memcmp(buffers.get(), buffers.get() + CHUNK, size_t(n)) != 0)
+            return false;
+        offset += n;
+    }
+    return true;
+}
+
+void flush_file_system(const QString &path)
+{
+    Descriptor folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0 || ::syncfs(folder.get()) != 0)
+        fail("Cannot write to the disk", path, errno);
+}
+
+qint64 file_time_tick_ns(const QString &path)
+{
+    // One jiffy at the slowest kernel timer (HZ=100): the coarse clock that stamps times.
+    constexpr qint64 FINE_TICK_NS = 10'000'000;
+    constexpr qint64 COARSE_TICK_NS = 2'000'000'000;
+    struct statfs info;
+    if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
+        return COARSE_TICK_NS;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x9123683E:  // btrfs
+    case 0x58465342:  // xfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0xCA451A4E:  // bcachefs
+    case 0x794C7630:  // overlayfs, whose times are those of the file systems below
+        return FINE_TICK_NS;
+    default:
+        return COARSE_TICK_NS;
+    }
 }
 
 void make_folders(const QString &path)

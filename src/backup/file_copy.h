@@ -3,22 +3,34 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <stdexcept>
 
-// Copies one regular file (a link to a file is followed) with its content, permission
-// bits and access and modification times to the nanosecond. The data goes to a
-// temporary name beside target and is renamed over target only once complete, so a
-// failure never leaves a truncated file under the real name, and an existing target
-// is replaced in one step; a link at target is followed and the file it names is
-// replaced, the link kept. The target's folder must exist. A FIFO, socket, device or
+// Copies one regular file (a link to a file is followed) with its content, holes,
+// permission bits and access and modification times to the nanosecond. The data goes
+// to a temporary name beside target and is renamed over target only once complete, so
+// a failure never leaves a truncated file under the real name, and an existing target
+// is replaced in one step. The target's folder must exist. A FIFO, socket, device or
 // folder as source fails at once instead of blocking.
-// Returns the source's modification time (ns since 1970, UTC) as read before its
-// data was read, the time the copy carries. Throws std::runtime_error with a
-// readable text (UTF-8) on any failure, after removing the temporary file.
+// A source that changes while it is read (size, modification or change time) is read
+// again, at most twice more; a copy that stands is always one whole version of it.
+// Returns the source's modification time and size as the copy carries them. Throws
+// std::runtime_error with a readable text (UTF-8) on any failure, after removing the
+// temporary file.
 // Synced also flushes the data and the folder entry to the disk before returning,
 // so a power loss cannot leave an empty file under the name: for copies that replace
 // the user's own file (a restore), where the cost of a sync per file is no matter.
 enum class CopySync { Unsynced, Synced };
+
+// What stands at target: a link there is replaced itself, or followed, so the file it
+// names gets the new content and the link stays (a restore over the user's own link).
+// A broken link has no file behind it and is replaced either way.
+enum class TargetLink { Replace, Follow };
+
+struct CopiedFile {
+    qint64 mtime_ns = 0;  // since 1970, UTC
+    qint64 size = 0;
+};
 
 // Thrown when the source is no regular file: trying it again cannot succeed until it changes.
 class NotRegularFileError : public std::runtime_error {
@@ -26,7 +38,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-qint64 copy_file_with_metadata(const QString &source, const QString &target, CopySync sync = CopySync::Unsynced);
+// Thrown when the source kept changing during every read of it.
+class SourceChangedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+CopiedFile copy_file_with_metadata(const QString &source, const QString &target, CopySync sync = CopySync::Unsynced,
+                                   TargetLink link = TargetLink::Replace);
+
+// Seam for tests: called with the source path each time its data has been read,
+// before the check that it did not change meanwhile. Not for use while copies run.
+void set_copy_read_hook(std::function<void(const QString &source)> hook);
+
+// Whether two files hold the same bytes (sizes compared first); false when either
+// cannot be read.
+bool same_content(const QString &a, const QString &b);
+
+// Flushes the file system that holds path (every file and folder written there) to the
+// disk. Throws std::runtime_error with the system's text when that fails.
+void flush_file_system(const QString &path);
+
+// The step of the clock by which the file system holding path stamps file times:
+// a few milliseconds where times carry nanoseconds, 2 s where they may carry whole
+// (FAT: even) seconds, and for any file system this code does not know.
+qint64 file_time_tick_ns(const QString &path);
 
 // Creates path with its missing parents; an existing folder (or link to one) is fine.
 // Throws std::runtime_error naming the part that is in the way or cannot be made.

@@ -5,7 +5,11 @@
 #include "logging.h"
 #include "translations.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -16,6 +20,16 @@ std::chrono::nanoseconds monotonic_now()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// A "modified" event for a name that does not exist: the kernel reports an unnamed file
+// (O_TMPFILE, as our own copies are written) under a made-up "#<inode>" name, and a
+// file deleted or moved on since has its own event. Neither is a change of this name.
+bool names_nothing(const QString &path, const QString &change_type)
+{
+    struct stat info;
+    return change_type == QLatin1String("modified") && ::lstat(QFile::encodeName(path).constData(), &info) != 0
+           && (errno == ENOENT || errno == ENOTDIR);
 }
 
 }  // namespace
@@ -101,7 +115,7 @@ void FolderMonitor::halt_watcher()
 void FolderMonitor::handle_file_change(const QString &path, const QString &change_type)
 {
     try {
-        if (is_temp_file(path))
+        if (is_temp_file(path) || names_nothing(path, change_type))
             return;
         const std::chrono::nanoseconds now = clock_();
         const auto last = last_event_time_.constFind(path);

@@ -90,8 +90,11 @@ bool walk_folder(const QString &folder, const DirectoryId &skip,
             continue;
         // Visited with its error, so the files it holds are not passed over unsaid (a
         // name of bytes that are not UTF-8 does not survive decoding and cannot be opened).
-        if (!walk_folder(path, skip, visit))
-            visit(folder, name, status_from_errno());
+        if (!walk_folder(path, skip, visit)) {
+            FileStatus status = status_from_errno();
+            status.folder = true;
+            visit(folder, name, status);
+        }
     }
     return true;
 }

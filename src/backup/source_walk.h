@@ -14,6 +14,7 @@ struct FileStatus {
     QString error;  // the system's text when !ok
     qint64 size = 0;
     qint64 mtime_ns = 0;  // nanoseconds since 1970-01-01 UTC
+    bool folder = false;  // a sub-folder that could not be listed
 };
 
 // Walks source depth-first, each folder's files before its sub-folders, in listing

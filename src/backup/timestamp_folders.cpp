@@ -54,6 +54,7 @@ QList<QByteArray> folder_entries(const QByteArray &path)
     fail(QStringLiteral("'%1': %2").arg(QFile::decodeName(path), system_error(error)));
 }
 
+// A folder itself, not a link to one.
 bool is_real_folder(const QByteArray &path)
 {
     struct stat info;
@@ -81,6 +82,35 @@ void remove_empty_folders_at(const QByteArray &path)
     ::rmdir(path.constData());  // fails, and keeps the folder, when anything is left in it
 }
 
+bool is_folder_or_link_to_one(const QByteArray &path)
+{
+    struct stat info;
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The timestamp folder names in folder, oldest first.
+QStringList timestamp_folder_names(const QByteArray &folder)
+{
+    QStringList names;
+    for (const QByteArray &raw : folder_entries(folder)) {
+        const QString name = QFile::decodeName(raw);
+        if (is_timestamp_folder_name(name) && is_folder_or_link_to_one(folder + '/' + raw))
+            names.append(name);
+    }
+    // Fixed-width digits: name order is time order.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The name one second after a timestamp name, read as a plain date and time: daylight
+// saving time has no say in the order of names.
+QString name_after(const QString &name)
+{
+    const QDateTime plain(QDate(digits(name, 0, 4), digits(name, 4, 2), digits(name, 6, 2)),
+                          QTime(digits(name, 9, 2), digits(name, 11, 2), digits(name, 13, 2)), Qt::UTC);
+    return plain.addSecs(1).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
 }  // namespace
 
 QString timestamp_folder_name(const QDateTime &local_time)
@@ -99,31 +129,35 @@ bool is_timestamp_folder_name(const QString &name)
     return QDate::isValid(year, month, day) && QTime::isValid(hour, minute, second);
 }
 
-QString create_timestamp_folder(const QString &backup_folder, const QDateTime &start)
+QString create_timestamp_folder(const QString &backup_folder, const std::function<QDateTime()> &clock,
+                                const std::function<void(int ms)> &wait_ms)
 {
+    const QStringList earlier = timestamp_folder_names(QFile::encodeName(backup_folder));
+    QString after = earlier.isEmpty() ? QString() : earlier.last();  // the name to follow
     for (int step = 0; step < MAX_NAME_TRIES; ++step) {
-        const QString path = join_path(backup_folder, timestamp_folder_name(start.addSecs(step)));
+        const QDateTime now = clock();
+        const QString own = timestamp_folder_name(now);
+        if (own == after) {
+            wait_ms(int(1000 - now.toMSecsSinceEpoch() % 1000));
+            continue;
+        }
+        const QString name = own > after ? own : name_after(after);
+        const QString path = join_path(backup_folder, name);
+        if (!is_timestamp_folder_name(name))
+            fail(QStringLiteral("No timestamp folder name after '%1'").arg(join_path(backup_folder, after)));
         if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
             return path;
         if (errno != EEXIST)
             fail(QStringLiteral("Cannot create folder '%1': %2").arg(path, system_error(errno)));
+        after = name;
     }
     fail(QStringLiteral("No free timestamp folder name in '%1'").arg(backup_folder));
 }
 
 QStringList list_timestamp_folders(const QString &backup_folder)
 {
-    const QByteArray folder = QFile::encodeName(backup_folder);
-    QStringList names;
-    for (const QByteArray &raw : folder_entries(folder)) {
-        const QString name = QFile::decodeName(raw);
-        if (is_timestamp_folder_name(name) && is_real_folder(folder + '/' + raw))
-            names.append(name);
-    }
-    // Fixed-width digits: name order is time order.
-    std::sort(names.begin(), names.end());
     QStringList paths;
-    for (const QString &name : names)
+    for (const QString &name : timestamp_folder_names(QFile::encodeName(backup_folder)))
         paths.append(join_path(backup_folder, name));
     return paths;
 }

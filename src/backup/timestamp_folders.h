@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The folders directly under a backup folder that hold one run each, named after the
 // run's local start time as yyyyMMdd_HHmmss (20250723_141502).
 
@@ -12,16 +14,20 @@ QString timestamp_folder_name(const QDateTime &local_time);
 // Whether a whole name reads as that format and gives a valid date and time.
 bool is_timestamp_folder_name(const QString &name);
 
-// Creates a new timestamp folder for a run that starts at start and returns its path.
-// The creation is exclusive: a name already taken (the repeated hour when daylight
-// saving time ends, a clock set back, another program on the same backup folder)
-// moves on to the next free second, so no run writes into an earlier run's folder.
-// Throws std::runtime_error when no folder can be made.
-QString create_timestamp_folder(const QString &backup_folder, const QDateTime &start);
+// Creates the timestamp folder of a run that starts now (clock) and returns its path.
+// Names follow the order of runs, so the clean-up always removes the oldest: a run
+// takes the second the clock reads; when an earlier run took that name, it waits
+// (wait_ms) for the clock's next second, never borrowing a later one; when the newest
+// timestamp folder carries a later name than the clock (a clock set back, the hour that
+// repeats in autumn), it takes the name one second after that folder's. The creation is
+// exclusive: no run writes into an earlier run's folder, and anything else standing
+// at a name is passed. Throws std::runtime_error when no folder can be made.
+QString create_timestamp_folder(const QString &backup_folder, const std::function<QDateTime()> &clock,
+                                const std::function<void(int ms)> &wait_ms);
 
-// Paths of the timestamp folders in backup_folder, oldest first. Links are not
-// counted: the program never makes them, so it never removes them either.
-// Throws std::runtime_error when the folder cannot be listed.
+// Paths of the timestamp folders in backup_folder, oldest first; a link named like
+// one that leads to a folder counts too. Throws std::runtime_error when the folder
+// cannot be listed.
 QStringList list_timestamp_folders(const QString &backup_folder);
 
 // Removes path with everything in it, links removed as links, never followed.

@@ -17,16 +17,29 @@ class TestBackupCleanup : public QObject {
 
     QString name_at(int minutes) const { return timestamp_folder_name(base.addSecs(minutes * 60)); }
 
-    // count timestamp folders, one minute apart, listed out of order, among junk.
+    // The oldest of them is a link named like a timestamp folder: it counts like one.
+    QString link() const { return backup + "/20000101_000000"; }
+
+    // count timestamp folders: the link, then count - 1 folders one minute apart, listed
+    // out of order, among junk.
     void make_backups(int count)
     {
-        for (int i = count - 1; i >= 0; --i)
+        for (int i = count - 2; i >= 0; --i)
             fixture::write_file(backup + "/" + name_at(i) + "/file.txt", QByteArray::number(i));
         for (const QString &name : junk_folders)
             fixture::write_file(backup + "/" + name + "/keep.txt");
         fixture::write_file(backup + "/20240101_000000", "a file named like a timestamp");
         fixture::write_file(root + "/elsewhere/keep.txt");
-        QFile::link(root + "/elsewhere", backup + "/20000101_000000");
+        QFile::link(root + "/elsewhere", link());
+    }
+
+    // The timestamp folders make_backups made, oldest first.
+    QStringList made_backups(int count) const
+    {
+        QStringList paths{link()};
+        for (int i = 0; i < count - 1; ++i)
+            paths << backup + "/" + name_at(i);
+        return paths;
     }
 
 
@@ -35,8 +48,7 @@ class TestBackupCleanup : public QObject {
         for (const QString &name : junk_folders)
             QVERIFY2(QFile::exists(backup + "/" + name + "/keep.txt"), qPrintable(name));
         QVERIFY(QFileInfo(backup + "/20240101_000000").isFile());
-        QVERIFY(QFile::exists(root + "/elsewhere/keep.txt"));
-        QVERIFY(QFileInfo(backup + "/20000101_000000").isSymLink());
+        QVERIFY(QFile::exists(root + "/elsewhere/keep.txt"));  // a removed link leaves its target
     }
 
 private slots:
@@ -65,39 +77,39 @@ private slots:
         const int before = fixture::log_count();
         worker.cleanup_old_backups();
 
+        const QStringList made = made_backups(count);
         QStringList expected_lines;
         for (int i = 0; i < count - 50; ++i)
-            expected_lines << " - INFO - Removed old backup: " + backup + "/" + name_at(i);
+            expected_lines << " - INFO - Removed old backup: " + made.at(i);
         const QStringList lines = fixture::log_since(before);
         QCOMPARE(lines.size(), expected_lines.size());
         for (int i = 0; i < lines.size(); ++i)  // oldest first
             QVERIFY2(lines.at(i).endsWith(expected_lines.at(i)), qPrintable(lines.at(i)));
 
         const QStringList kept = list_timestamp_folders(backup);
-        QCOMPARE(kept.size(), 50);
-        QCOMPARE(kept.first(), backup + "/" + name_at(count - 50));
-        QCOMPARE(kept.last(), backup + "/" + name_at(count - 1));
+        QCOMPARE(kept, made.mid(count - 50));
+        QCOMPARE(QFileInfo(link()).isSymLink(), count == 50);
         verify_junk_untouched();
     }
 
-    void never_removes_the_folder_of_the_calling_run()
+    // After the clock is set back the run is named just after the newest run, so the
+    // clean-up still removes the oldest, never the run that just copied.
+    void run_after_a_clock_set_back_is_the_newest()
     {
         make_backups(50);
         const QString source = root + "/src";
         fixture::write_file(source + "/a.txt");
         settings->set_value("source_folder", source);
         BackupWorker worker(settings);
-        // A clock set back: this run's folder is the oldest of all.
         worker.set_clock([this] { return base.addDays(-1); });
         worker.perform_backup();
 
-        const QString own = backup + "/" + timestamp_folder_name(base.addDays(-1));
+        const QString own = backup + "/" + timestamp_folder_name(base.addSecs(48 * 60 + 1));
         const QStringList kept = list_timestamp_folders(backup);
         QCOMPARE(kept.size(), 50);
-        QCOMPARE(kept.first(), own);
+        QCOMPARE(kept.last(), own);
         QVERIFY(QFile::exists(own + "/a.txt"));
-        QVERIFY(!kept.contains(backup + "/" + name_at(0)));  // the oldest of the others made room
-        QCOMPARE(kept.at(1), backup + "/" + name_at(1));
+        QCOMPARE(kept.first(), backup + "/" + name_at(0));  // the oldest, the link, made room
     }
 
     void never_removes_a_folder_holding_the_source_folder_data()
@@ -111,7 +123,7 @@ private slots:
     void never_removes_a_folder_holding_the_source_folder()
     {
         QFETCH(QString, source_below_oldest);
-        make_backups(52);
+        make_backups(53);
         // The user works on in a folder found in an old backup.
         const QString oldest = backup + "/" + name_at(0);
         fixture::write_file(oldest + "/project/work.txt", "the only copy");
@@ -128,12 +140,13 @@ private slots:
         QCOMPARE(fixture::read_file(oldest + "/project/work.txt"), QByteArray("the only copy"));
         QVERIFY(!QFile::exists(backup + "/" + name_at(1)));  // the next oldest is still removed
         const QStringList lines = fixture::log_since(before);
-        QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.at(0).contains(" - ERROR - Failed to remove old backup " + oldest + ": it holds the source folder "
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.at(0).endsWith(" - INFO - Removed old backup: " + link()), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).contains(" - ERROR - Failed to remove old backup " + oldest + ": it holds the source folder "
                                       + source),
-                 qPrintable(lines.at(0)));
-        QVERIFY2(lines.at(1).endsWith(" - INFO - Removed old backup: " + backup + "/" + name_at(1)),
                  qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(2).endsWith(" - INFO - Removed old backup: " + backup + "/" + name_at(1)),
+                 qPrintable(lines.at(2)));
     }
 
     void missing_or_unset_backup_folder_does_nothing_data()

@@ -1,5 +1,6 @@
 #include "backup_fixture.h"
 #include "backup_worker.h"
+#include "file_copy.h"
 #include "logging.h"
 #include "test_environment.h"
 #include "timestamp_folders.h"
@@ -34,12 +35,21 @@ class TestBackupRun : public QObject {
         return backup + "/" + timestamp_folder_name(start_time.addSecs(seconds_later));
     }
 
-    void run_at(BackupWorker &worker, int seconds_later)
+    // The waits a run made for the clock's next second, in milliseconds.
+    QList<int> waits;
+
+    // A run whose clock reads start_time plus milliseconds_later; a wait moves that clock on.
+    void run_at_ms(BackupWorker &worker, qint64 milliseconds_later)
     {
-        const QDateTime when = start_time.addSecs(seconds_later);
-        worker.set_clock([when] { return when; });
+        auto now = std::make_shared<QDateTime>(start_time.addMSecs(milliseconds_later));
+        waits.clear();
+        worker.set_clock([now] { return *now; }, [this, now](int ms) {
+            waits << ms;
+            *now = now->addMSecs(ms);
+        });
         worker.perform_backup();
     }
+    void run_at(BackupWorker &worker, int seconds_later) { run_at_ms(worker, qint64(seconds_later) * 1000); }
 
 private slots:
     void initTestCase() { setup_logging(); }
@@ -198,26 +208,89 @@ private slots:
         QCOMPARE(fixture::read_file(folder_at(60) + "/a.txt"), QByteArray("second"));
     }
 
-    // On a file system that keeps whole (or even) seconds, a write just after the copy
-    // leaves the time the copy recorded: a time that recent is copied once more.
-    void file_written_as_it_is_copied_is_copied_again()
+    // A file copied once is not copied again until it changes, however recent its time.
+    void one_change_gives_one_version_data()
     {
-        const QDateTime when = start_time;
-        const qint64 seconds = when.toSecsSinceEpoch();
+        QTest::addColumn<qint64>("time_ms");  // the file's time against the run's clock
+        QTest::newRow("saved just before the run") << qint64(-500);
+        QTest::newRow("saved a day before") << qint64(-86400000);
+        QTest::newRow("time ahead of the clock") << qint64(3600000);
+    }
+    void one_change_gives_one_version()
+    {
+        QFETCH(qint64, time_ms);
+        const qint64 time = start_time.toMSecsSinceEpoch() + time_ms;
+        fixture::write_file(source + "/a.txt", "saved");
+        fixture::set_times(source + "/a.txt", time / 1000, long(time % 1000) * 1000000 + 1);
+        BackupWorker worker(settings);
+        record(worker);
+        run_at(worker, 0);
+        QCOMPARE(events.filter("backed_up").size(), 1);
+        for (int later : {1, 60}) {
+            record(worker);
+            run_at(worker, later);
+            QCOMPARE(events.last(), QString("status No files need backup"));
+        }
+    }
+
+    // Where the file system's clock steps in whole seconds, a second write just after the
+    // copy may keep the time and size: the next run compares the file with its copy.
+    void write_within_a_tick_of_the_copy_is_copied_data()
+    {
+        QTest::addColumn<QByteArray>("second_write");
+        QTest::newRow("same size") << QByteArray("again");
+        QTest::newRow("other size") << QByteArray("second");
+    }
+    void write_within_a_tick_of_the_copy_is_copied()
+    {
+        QFETCH(QByteArray, second_write);
+        const qint64 seconds = start_time.toSecsSinceEpoch();
         fixture::write_file(source + "/recent.txt", "first");
         fixture::write_file(source + "/old.txt", "old");
         fixture::set_times(source + "/recent.txt", seconds - 1, 0);
         fixture::set_times(source + "/old.txt", seconds - 3, 0);
         BackupWorker worker(settings);
-        worker.set_clock([when] { return when; });
-        worker.perform_backup();
-        fixture::write_file(source + "/recent.txt", "second");
+        worker.set_file_time_tick(2'000'000'000);
+        run_at(worker, 0);
+        fixture::write_file(source + "/recent.txt", second_write);
         fixture::set_times(source + "/recent.txt", seconds - 1, 0);
 
         record(worker);
         run_at(worker, 60);
-        QCOMPARE(events.filter("backed_up").size(), 1);
-        QCOMPARE(fixture::read_file(folder_at(60) + "/recent.txt"), QByteArray("second"));
+        QCOMPARE(events.filter("backed_up"),
+                 QStringList{"backed_up " + source + "/recent.txt -> " + folder_at(60) + "/./recent.txt"});
+        QCOMPARE(fixture::read_file(folder_at(60) + "/recent.txt"), second_write);
+        QCOMPARE(fixture::read_file(folder_at(0) + "/recent.txt"), QByteArray("first"));
+        record(worker);
+        run_at(worker, 120);
+        QCOMPARE(events.last(), QString("status No files need backup"));
+    }
+
+    // A file rewritten at every read fails for this run, leaves no copy, and the next
+    // run copies it.
+    void file_that_keeps_changing_is_copied_by_the_next_run()
+    {
+        fixture::write_file(source + "/busy.txt", "v0");
+        fixture::write_file(source + "/calm.txt", "calm");
+        BackupWorker worker(settings);
+        record(worker);
+        int writes = 0;
+        set_copy_read_hook([&](const QString &path) {
+            if (path.endsWith("busy.txt"))
+                fixture::write_file(path, "v" + QByteArray::number(++writes));
+        });
+        run_at(worker, 0);
+        set_copy_read_hook({});
+        const QString busy = source + "/busy.txt";
+        QCOMPARE(events.filter("Failed to backup"),
+                 QStringList{"status Failed to backup " + busy + ", '" + busy + "' changed while it was being copied"});
+        QCOMPARE(fixture::files_below(folder_at(0)), QStringList{"calm.txt"});
+        QCOMPARE(events.last(), "status Backup completed with 1 errors to " + folder_at(0));
+
+        record(worker);
+        run_at(worker, 60);
+        QCOMPARE(events.filter("backed_up"), QStringList{"backed_up " + busy + " -> " + folder_at(60) + "/./busy.txt"});
+        QCOMPARE(fixture::read_file(folder_at(60) + "/busy.txt"), QByteArray("v3"));
     }
 
     void run_broken_off_takes_back_what_the_scan_recorded_data()
@@ -247,24 +320,63 @@ private slots:
         QCOMPARE(events.filter("backed_up").size(), 2);
     }
 
-    void taken_folder_name_moves_to_the_next_free_second()
+    // Each entry: "folder <seconds>" or "file <seconds>", relative to start_time.
+    void run_names_follow_the_order_of_runs_data()
     {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<int>("clock_ms");
+        QTest::addColumn<int>("named_at");  // seconds
+        QTest::addColumn<QList<int>>("expected_waits");
+        QTest::newRow("a free second") << QStringList{"folder -60"} << 300 << 0 << QList<int>{};
+        QTest::newRow("second taken by an earlier run: waits for the next")
+            << QStringList{"folder -60", "folder 0"} << 300 << 1 << QList<int>{700};
+        QTest::newRow("clock set back: just after the newest run")
+            << QStringList{"folder 3600", "folder 10"} << 300 << 3601 << QList<int>{};
+        QTest::newRow("something else at the next name is passed")
+            << QStringList{"folder 3600", "file 3601"} << 300 << 3602 << QList<int>{};
+        QTest::newRow("something else at the clock's own second") << QStringList{"file 0"} << 300 << 1 << QList<int>{700};
+    }
+    void run_names_follow_the_order_of_runs()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(int, clock_ms);
+        QFETCH(int, named_at);
+        QFETCH(QList<int>, expected_waits);
+        for (const QString &entry : existing) {
+            const QString path = folder_at(entry.section(' ', 1).toInt());
+            fixture::write_file(entry.startsWith("folder") ? path + "/a.txt" : path, "earlier");
+        }
         fixture::write_file(source + "/a.txt", "new");
-        fixture::write_file(folder_at(0) + "/a.txt", "earlier version");  // the hour repeated
-        fixture::write_file(folder_at(1), "a file of that name");
         BackupWorker worker(settings);
         record(worker);
-        run_at(worker, 0);
-        QCOMPARE(events.first(), "status Performing incremental backup to " + folder_at(2));
-        QCOMPARE(fixture::read_file(folder_at(0) + "/a.txt"), QByteArray("earlier version"));
-        QCOMPARE(fixture::read_file(folder_at(2) + "/a.txt"), QByteArray("new"));
+        run_at_ms(worker, clock_ms);
+        QCOMPARE(events.first(), "status Performing incremental backup to " + folder_at(named_at));
+        QCOMPARE(waits, expected_waits);
+        QCOMPARE(fixture::read_file(folder_at(named_at) + "/a.txt"), QByteArray("new"));
+        for (const QString &entry : existing) {
+            const QString path = folder_at(entry.section(' ', 1).toInt());
+            QCOMPARE(fixture::read_file(entry.startsWith("folder") ? path + "/a.txt" : path), QByteArray("earlier"));
+        }
+    }
 
-        fixture::write_file(source + "/a.txt", "newer");
-        fixture::set_times(source + "/a.txt", 1900000000, 0);
-        record(worker);
-        run_at(worker, 0);  // the same clock reading again
-        QCOMPARE(events.first(), "status Performing incremental backup to " + folder_at(3));
-        QCOMPARE(fixture::read_file(folder_at(2) + "/a.txt"), QByteArray("new"));
+    // Runs a third of a second apart, then the clock set back an hour: the 50 folders kept
+    // hold the 50 last versions, oldest name first.
+    void quick_runs_and_a_clock_set_back_keep_the_last_versions()
+    {
+        BackupWorker worker(settings);
+        qint64 clock_ms = 0;
+        for (int run = 1; run <= 56; ++run) {
+            fixture::write_file(source + "/a.txt", "v" + QByteArray::number(run));
+            fixture::set_times(source + "/a.txt", 1700000000 + run, 1);
+            if (run == 30)
+                clock_ms -= 3600 * 1000;
+            run_at_ms(worker, clock_ms);
+            clock_ms += 333;
+        }
+        const QStringList kept = list_timestamp_folders(backup);
+        QCOMPARE(kept.size(), 50);
+        for (int i = 0; i < kept.size(); ++i)
+            QCOMPARE(fixture::read_file(kept.at(i) + "/a.txt"), "v" + QByteArray::number(i + 7));
     }
 
     void notification_needs_an_earlier_run_and_the_setting_data()

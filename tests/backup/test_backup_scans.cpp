@@ -91,7 +91,7 @@ private slots:
         fixture::set_times(source + "/epoch.txt", 0, 0);
         BackupWorker worker(settings);
         for (const char *name : {"same.txt", "newer.txt", "older.txt"})
-            worker.record_mod_time(source + "/" + name, qint64(1700000000) * 1000000000 + 500);
+            worker.record_mod_time(source + "/" + name, {qint64(1700000000) * 1000000000 + 500, 4, {}});
         fixture::set_times(source + "/newer.txt", 1700000000, 501);  // one nanosecond counts
         fixture::set_times(source + "/older.txt", 1600000000, 0);    // an older copy put back
 
@@ -139,8 +139,8 @@ private slots:
         QVERIFY(worker.get_all_files(source + "/sub/a.txt").isEmpty());  // a file is no folder
     }
 
-    // Its bytes are not UTF-8, so the decoded name cannot open it: said, not passed over.
-    void a_folder_that_cannot_be_listed_is_logged()
+    // Its bytes are not UTF-8, so the decoded name cannot open it: the scans say so.
+    void a_folder_that_cannot_be_listed()
     {
         const QByteArray raw = QFile::encodeName(source) + "/bad\xff";
         QVERIFY(::mkdir(raw.constData(), 0755) == 0);
@@ -155,12 +155,11 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().endsWith(" - WARNING - Cannot access file: " + shown), qPrintable(lines.first()));
 
+        // The seeding walk passes it over without a word: it records, it copies nothing.
         before = fixture::log_count();
         worker.record_current_mod_times(source);
-        lines = fixture::log_since(before);
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains(" - ERROR - Error getting mtime for " + shown + ": "),
-                 qPrintable(lines.first()));
+        QCOMPARE(fixture::log_since(before), QStringList());
+        QCOMPARE(worker.file_mod_times().keys(), QStringList{source + "/top.txt"});
         // Qt's own removal cannot spell the name either.
         QVERIFY(::unlink((raw + "/inside.txt").constData()) == 0 && ::rmdir(raw.constData()) == 0);
     }

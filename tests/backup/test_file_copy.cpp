@@ -50,9 +50,10 @@ private slots:
         fixture::set_times(source, 1700000000, 123456789);
 
         const fixture::FileImage before = fixture::image_of(source);
-        const qint64 returned = copy_file_with_metadata(source, folder + "/to/a.bin", sync);
+        const CopiedFile returned = copy_file_with_metadata(source, folder + "/to/a.bin", sync);
         QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/to/a.bin")));
-        QCOMPARE(returned, qint64(1700000000) * 1000000000 + 123456789);
+        QCOMPARE(returned.mtime_ns, qint64(1700000000) * 1000000000 + 123456789);
+        QCOMPARE(returned.size, qint64(content.size()));
         QCOMPARE(leftovers(), QStringList{"a.bin"});
     }
 
@@ -75,9 +76,18 @@ private slots:
         QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/to/link.txt")));
     }
 
-    // A restore over a file the user keeps as a link reaches the linked file.
-    void replaces_the_file_behind_a_link_at_the_target()
+    // Followed, a link at the target leads to the file that gets the content (a restore
+    // over a file the user keeps as a link); replaced, the link itself goes and what it
+    // names stays untouched (a .bak copy, a copy in a timestamp folder).
+    void link_at_the_target_data()
     {
+        QTest::addColumn<TargetLink>("link");
+        QTest::newRow("followed") << TargetLink::Follow;
+        QTest::newRow("replaced") << TargetLink::Replace;
+    }
+    void link_at_the_target()
+    {
+        QFETCH(TargetLink, link);
         fixture::write_file(folder + "/a.txt", "restored");
         fixture::set_times(folder + "/a.txt", 1650000000, 7);
         fixture::write_file(folder + "/elsewhere/real.txt", "current");
@@ -85,15 +95,84 @@ private slots:
         QVERIFY(QFile::link(folder + "/nowhere", folder + "/to/broken.txt"));
         const fixture::FileImage before = fixture::image_of(folder + "/a.txt");
 
-        copy_file_with_metadata(folder + "/a.txt", folder + "/to/link.txt");
-        QCOMPARE(QFileInfo(folder + "/to/link.txt").symLinkTarget(), folder + "/elsewhere/real.txt");
-        QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/elsewhere/real.txt")));
+        copy_file_with_metadata(folder + "/a.txt", folder + "/to/link.txt", CopySync::Unsynced, link);
+        if (link == TargetLink::Follow) {
+            QCOMPARE(QFileInfo(folder + "/to/link.txt").symLinkTarget(), folder + "/elsewhere/real.txt");
+            QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/elsewhere/real.txt")));
+        } else {
+            QVERIFY(!QFileInfo(folder + "/to/link.txt").isSymLink());
+            QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/to/link.txt")));
+            QCOMPARE(fixture::read_file(folder + "/elsewhere/real.txt"), QByteArray("current"));
+        }
         QCOMPARE(QDir(folder + "/elsewhere").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"real.txt"});
 
-        copy_file_with_metadata(folder + "/a.txt", folder + "/to/broken.txt");  // no file behind it
-        QVERIFY(!QFileInfo(folder + "/to/broken.txt").isSymLink());
+        copy_file_with_metadata(folder + "/a.txt", folder + "/to/broken.txt", CopySync::Unsynced, link);
+        QVERIFY(!QFileInfo(folder + "/to/broken.txt").isSymLink());  // no file behind it
         QVERIFY(fixture::same_image(before, fixture::image_of(folder + "/to/broken.txt")));
+    }
+
+    // Holes at the start, between the data and at the end stay holes in the copy.
+    void sparse_file_stays_sparse()
+    {
+        const QString source = folder + "/sparse.bin";
+        fixture::make_sparse(source, 90 * 1024 * 1024);
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        for (qint64 offset : {qint64(4096 * 100), qint64(50) * 1024 * 1024})
+            QVERIFY(file.seek(offset) && file.write(QByteArray(4096, 'x')) == 4096);
+        file.close();
+        QVERIFY(fixture::stat_of(source).st_blocks < 100);
+
+        const CopiedFile copied = copy_file_with_metadata(source, folder + "/to/sparse.bin");
+        const struct stat copy = fixture::stat_of(folder + "/to/sparse.bin");
+        QCOMPARE(qint64(copy.st_size), qint64(90) * 1024 * 1024);
+        QCOMPARE(copied.size, qint64(copy.st_size));
+        QVERIFY2(copy.st_blocks <= fixture::stat_of(source).st_blocks, qPrintable(QString::number(copy.st_blocks)));
+        QVERIFY(same_content(source, folder + "/to/sparse.bin"));
+    }
+
+    // A file rewritten or cut short while it is read is read again; a copy that stands
+    // is always one whole version, and one that never settles fails without a copy.
+    void source_changed_while_read_data()
+    {
+        QTest::addColumn<QStringList>("writes");  // one per read, "" for none
+        QTest::addColumn<QByteArray>("copied");   // "" when the copy must fail
+        QTest::newRow("rewritten once") << QStringList{"second version"} << QByteArray("second version");
+        QTest::newRow("cut short, then rewritten")
+            << QStringList{"fi", "third version"} << QByteArray("third version");
+        QTest::newRow("unchanged size and time, new change time")
+            << QStringList{"FIRST VERSION"} << QByteArray("FIRST VERSION");
+        QTest::newRow("changed at every read") << QStringList{"a", "bb", "ccc"} << QByteArray();
+    }
+    void source_changed_while_read()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(QByteArray, copied);
+        const QString source = folder + "/a.txt";
+        fixture::write_file(source, "first version");
+        fixture::set_times(source, 1700000000, 5);
+        int reads = 0;
+        set_copy_read_hook([&](const QString &path) {
+            QCOMPARE(path, source);
+            if (reads < writes.size()) {
+                fixture::write_file(source, writes.at(reads).toUtf8());
+                fixture::set_times(source, 1700000000, 5);  // a coarse clock may keep the time
+            }
+            ++reads;
+        });
+        const QString error = copy_error(source, folder + "/to/a.txt");
+        set_copy_read_hook({});
+        if (copied.isEmpty()) {
+            QCOMPARE(reads, 3);
+            QCOMPARE(error, "'" + source + "' changed while it was being copied");
+            QVERIFY(leftovers().isEmpty());
+        } else {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(reads, writes.size() + 1);
+            QCOMPARE(fixture::read_file(folder + "/to/a.txt"), copied);
+            QCOMPARE(leftovers(), QStringList{"a.txt"});
+        }
     }
 
     void failures_leave_nothing_behind_data()

@@ -1,3 +1,4 @@
+#include "backup_fixture.h"
 #include "folder_monitor.h"
 #include "logging.h"
 #include "test_environment.h"
@@ -92,6 +93,7 @@ private slots:
     {
         Language.set("EN");
         root_ = TestEnvironment::current().make_folder(QTest::currentTestFunction());
+        fixture::write_file(root_ + "/a.txt");
     }
 
     // Each event is "<milliseconds> <path> <type>"; paths are relative to the folder.
@@ -124,6 +126,11 @@ private slots:
             << QStringList{"0 ~old modified", "100 plan.docx modified"} << QStringList{"new plan.docx modified"};
         QTest::newRow("existing folder with a temporary name is not temporary")
             << QStringList{"0 cache.tmp modified"} << QStringList{"new cache.tmp modified"};
+        // An unnamed file's metadata change comes under a made-up "#<inode>" name.
+        QTest::newRow("modified under a name that does not exist")
+            << QStringList{"0 #10969097 modified", "10 gone modified"} << QStringList{};
+        QTest::newRow("deleted and created under a missing name still count")
+            << QStringList{"0 gone deleted", "5000 never created"} << QStringList{"new gone deleted", "new never created"};
     }
 
     void change_filter()
@@ -131,6 +138,8 @@ private slots:
         QFETCH(QStringList, events);
         QFETCH(QStringList, accepted);
         QVERIFY(QDir().mkpath(root_ + "/cache.tmp"));
+        for (const char *name : {"a", "b", "plan.docx"})
+            fixture::write_file(root_ + "/" + name);
         FakeWatcherState state;
         std::chrono::nanoseconds now{0};
         // Far from zero, so no path looks as if it had an event at time zero.
@@ -283,6 +292,7 @@ private slots:
         connect(monitor.get(), &FolderMonitor::file_changed, this, [&] { changed_on = QThread::currentThread(); });
         monitor->start();
         QTRY_VERIFY(state.handler.load());
+        fixture::write_file(root_ + "/doc.txt");
         std::thread watcher_thread([&] {
             WatchEventHandler &handler = *state.handler;
             handler.on_created({root_ + "/dir", {}, true});

@@ -158,6 +158,28 @@ private slots:
         QCOMPARE(browser.result(), int(QDialog::Accepted));
     }
 
+    // A link at the .bak name is replaced, never written through: the file it names may lie
+    // anywhere. A link at the file's own name still leads to the file that is restored.
+    void links_at_the_bak_and_at_the_file()
+    {
+        RestoreCase restore("links");
+        const QString outside = restore.folders.backup + "/../outside.txt";
+        write_bytes(outside, "keep me");
+        QVERIFY(QFile::link(outside, restore.bak));
+        const QString real = QFileInfo(restore.file).path() + "/real.docx";
+        QVERIFY(QFile::rename(restore.file, real));
+        QVERIFY(QFile::link(real, restore.file));
+        VersionBrowser browser(restore.file, restore.folders.backup, restore.folders.source);
+        confirm_restore(browser, 1);
+
+        QCOMPARE(read_bytes(outside), QByteArray("keep me"));
+        QVERIFY(!QFileInfo(restore.bak).isSymLink());
+        QCOMPARE(read_bytes(restore.bak), QByteArray("current"));
+        QVERIFY(QFileInfo(restore.file).isSymLink());
+        QCOMPARE(read_bytes(real), QByteArray("older"));
+        QCOMPARE(script().boxes().first().kind, MessageKind::Information);
+    }
+
     void failures_leave_the_current_file_whole_data()
     {
         QTest::addColumn<QString>("kind");
