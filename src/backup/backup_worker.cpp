@@ -57,7 +57,7 @@ BackupWorker::BackupWorker(std::shared_ptr<SettingsMap> config, QObject *parent)
       config_(std::move(config)),
       // UTC: read once per copy, and the local zone costs a look at the zone file each time.
       clock_([] { return QDateTime::currentDateTimeUtc(); }),
-      wait_ms_([](int ms) { QThread::msleep(ms); })
+      wait_ms_(&BackupWorker::sleep_ms)
 {
 }
 
@@ -95,7 +95,14 @@ void BackupWorker::set_clock(std::function<QDateTime()> clock, std::function<voi
     wait_ms_ = std::move(wait_ms);
 }
 
+void BackupWorker::sleep_ms(int ms) { QThread::msleep(ms); }
+
 void BackupWorker::set_file_time_tick(std::optional<qint64> tick_ns) { file_time_tick_ = tick_ns; }
+
+qint64 BackupWorker::file_time_tick(const QString &path) const
+{
+    return file_time_tick_ ? *file_time_tick_ : file_time_tick_ns(path);
+}
 
 bool BackupWorker::is_temp_file(const QString &file_path) { return ::is_temp_file(file_path); }
 
@@ -134,18 +141,17 @@ RecordedFiles BackupWorker::file_mod_times() const
 
 void BackupWorker::record_current_mod_times(const QString &source_folder)
 {
-    const QString skip = backup_folder_setting();
-    QMutexLocker lock(&times_mutex_);
-    walk_source_files(source_folder, skip, [this](const QString &folder, const QString &name, const FileStatus &status) {
-        // A sub-folder that cannot be read is passed over without a word.
-        if (status.folder || is_temp_file(name))
-            return;
-        const QString path = join_path(folder, name);
-        if (status.ok)
-            file_mod_times_.insert(path, {status.mtime_ns, status.size, {}});
-        else
-            logger().error(translate("log_error_getting_mtime", {path, status.error}));
-    });
+    walk_source_files(source_folder, backup_folder_setting(),
+                      [this](const QString &folder, const QString &name, const FileStatus &status) {
+                          // A sub-folder that cannot be read is passed over without a word.
+                          if (status.folder || is_temp_file(name))
+                              return;
+                          const QString path = join_path(folder, name);
+                          if (status.ok)
+                              record_mod_time(path, {status.mtime_ns, status.size, {}});
+                          else
+                              logger().error(translate("log_error_getting_mtime", {path, status.error}));
+                      });
 }
 
 QList<ScanEntry> BackupWorker::get_all_files(const QString &source) { return scan(source, false); }
@@ -200,7 +206,7 @@ bool BackupWorker::changed_since(FileRecord &recorded, const QString &path, cons
     if (!same_content(path, recorded.check_against))
         return true;
     // Once its time lies a tick behind the clock, a later write shows in the time.
-    if (!within_tick(status.mtime_ns, scan_began, file_time_tick_ ? *file_time_tick_ : file_time_tick_ns(path)))
+    if (!within_tick(status.mtime_ns, scan_began, file_time_tick(path)))
         recorded.check_against.clear();
     return false;
 }
@@ -263,7 +269,7 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
     const qsizetype total = entries.size();
     qsizetype handled = 0;
     int failed = 0;
-    const qint64 tick = file_time_tick_ ? *file_time_tick_ : file_time_tick_ns(source);
+    const qint64 tick = file_time_tick(source);
     QString made_folder;  // entries come folder by folder: make each copy folder once
     for (const ScanEntry &entry : entries) {
         const QString source_path = entry.path();

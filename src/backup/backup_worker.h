@@ -83,8 +83,7 @@ public:
 
     // Seams for the clock that names timestamp folders and tells when a copy began, and
     // for the wait until the clock's next second.
-    void set_clock(std::function<QDateTime()> clock,
-                   std::function<void(int ms)> wait_ms = [](int ms) { QThread::msleep(ms); });
+    void set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms = &BackupWorker::sleep_ms);
     // Seam for the tick of the source's file-system clock (ns); unset, it is asked of the file system.
     void set_file_time_tick(std::optional<qint64> tick_ns);
 
@@ -110,6 +109,8 @@ private:
     int copy_entries(const QList<ScanEntry> &entries, const QString &source, const QString &folder);
     void forget_mod_time(const QString &path);
     void restore_mod_times(const RecordedFiles &times);
+    static void sleep_ms(int ms);
+    qint64 file_time_tick(const QString &path) const;
     // Whether a file scanned with status differs from what was recorded of it.
     bool changed_since(FileRecord &recorded, const QString &path, const FileStatus &status,
                        ModTime scan_began);

@@ -297,7 +297,7 @@ CopiedFile copy_file_with_metadata(const QString &source, const QString &given_t
             fail("Cannot read", source, errno);
         if (!same_version(info, after)) {
             if (read == MAX_READS)
-                throw SourceChangedError(
+                throw std::runtime_error(
                     QStringLiteral("'%1' changed while it was being copied").arg(source).toStdString());
             continue;
         }

@@ -38,12 +38,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Thrown when the source kept changing during every read of it.
-class SourceChangedError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 CopiedFile copy_file_with_metadata(const QString &source, const QString &target, CopySync sync = CopySync::Unsynced,
                                    TargetLink link = TargetLink::Replace);
 

@@ -149,6 +149,19 @@ private slots:
                  qPrintable(lines.at(2)));
     }
 
+    // Removing a link removes only the link, so one that leads to the source folder's
+    // surroundings goes like any other old timestamp folder.
+    void link_leading_to_the_source_folder_is_removed()
+    {
+        make_backups(51);
+        settings->set_value("source_folder", root + "/elsewhere");
+        BackupWorker worker(settings);
+        worker.cleanup_old_backups();
+        QVERIFY(!QFileInfo(link()).isSymLink());
+        QCOMPARE(list_timestamp_folders(backup), made_backups(51).mid(1));
+        verify_junk_untouched();
+    }
+
     void missing_or_unset_backup_folder_does_nothing_data()
     {
         QTest::addColumn<QString>("setting");
