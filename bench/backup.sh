@@ -3,8 +3,9 @@
 # flushed to the disk, against `cp -a` followed by `sync -f` on the copy (one flush
 # of the file system), and the seeding walk plus one incremental scan with nothing
 # changed (wendlecove_bench rescan) against two runs of `find SRC -type f -newer REF`,
-# on one generated tree (10,000 files of 4 KiB in 100 folders, plus three files of
-# 64 MiB), in the same run. For the choice of flush it also times `cp -a` followed
+# on generated trees (for the backup 10,000 files of 4 KiB in 100 folders plus three
+# files of 64 MiB; for the rescan 100,000 files of 100 bytes in 100 folders), in the
+# same run. For the choice of flush it also times `cp -a` followed
 # by an fsync of every copied file and folder (`sync FILE...`). Prints the best of
 # RUNS times of whole processes and the ratios.
 # Usage: bench/backup.sh [path/to/wendlecove_bench]   (RUNS=5 by default)
@@ -25,8 +26,14 @@ done
 for i in 1 2 3; do
     head -c $((64 * 1024 * 1024)) /dev/urandom >"$src/large$i.bin"
 done
+many=$work/many
+for i in $(seq -w 0 99); do
+    mkdir -p "$many/d$i"
+    head -c $((1000 * 100)) /dev/urandom | split -b 100 -a 3 - "$many/d$i/f"
+done
 touch -d '1 hour ago' "$work/ref"
 files=$(find "$src" -type f | wc -l)
+many_files=$(find "$many" -type f | wc -l)
 
 # Seconds one command line takes, the whole process.
 seconds_of() {
@@ -53,10 +60,10 @@ copy_then_fsync_each() {
 }
 cp_backup() { fresh; seconds_of copy_then_flush; }
 cp_fsync_backup() { fresh; seconds_of copy_then_fsync_each; }
-ours_rescan() { seconds_of "$bench" rescan "$src"; }
+ours_rescan() { seconds_of "$bench" rescan "$many"; }
 find_twice() {
-    find "$src" -type f -newer "$work/ref" >/dev/null
-    find "$src" -type f -newer "$work/ref" >/dev/null
+    find "$many" -type f -newer "$work/ref" >/dev/null
+    find "$many" -type f -newer "$work/ref" >/dev/null
 }
 find_rescan() { seconds_of find_twice; }
 
@@ -64,7 +71,7 @@ best() { sort -g | head -1; }
 
 # Warm the page cache once, so neither side pays for the first read.
 cat "$src"/large*.bin >/dev/null
-"$bench" rescan "$src" >/dev/null
+"$bench" rescan "$many" >/dev/null
 
 # Each side's runs alternate with the other's, so a busy moment of the machine
 # weighs on both alike.
@@ -88,6 +95,7 @@ printf 'files in the tree:             %d (copied by the last run: %d)\n' "$file
 printf 'wendlecove_bench backup:       %.4f s\n' "$backup"
 printf 'cp -a, sync -f:                %.4f s\n' "$copy"
 printf 'cp -a, fsync of each entry:    %.4f s\n' "$fsynced"
+printf 'files in the rescanned tree:   %d\n' "$many_files"
 printf 'wendlecove_bench rescan:       %.4f s\n' "$rescan"
 printf 'find -newer, twice:            %.4f s\n' "$found"
 awk -v a="$backup" -v b="$copy" 'BEGIN { printf "ratio backup / cp -a, sync -f: %.2f (goal: at most 1.15)\n", a / b }'

@@ -19,7 +19,6 @@ int bench_rescan(int argc, char **argv)
     timer.start();
     worker.record_current_mod_times(source);
     const qsizetype changed = worker.get_changed_files(source).size();
-    std::printf("recorded %lld changed %lld seconds %.6f\n", (long long)worker.file_mod_times().size(),
-                (long long)changed, timer.nsecsElapsed() / 1e9);
+    std::printf("changed %lld seconds %.6f\n", (long long)changed, timer.nsecsElapsed() / 1e9);
     return 0;
 }

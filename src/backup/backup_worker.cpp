@@ -48,6 +48,51 @@ bool within_tick(ModTime time, ModTime moment, qint64 tick)
     return time >= moment - tick;
 }
 
+// The folder key of a folder text: without trailing separators, which only the source
+// folder's own text may carry, so "src/" and "src" name one folder.
+QString folder_key(const QString &folder)
+{
+    qsizetype end = folder.size();
+    while (end > 1 && folder.at(end - 1) == u'/')
+        --end;
+    return folder.left(end);
+}
+
+std::pair<QString, QString> split_path(const QString &path)
+{
+    const qsizetype cut = path.lastIndexOf(u'/');
+    return {folder_key(path.left(cut + 1)), path.mid(cut + 1)};
+}
+
+const FileRecord *find_record(const RecordsByFolder &all, const QString &folder, const QString &name)
+{
+    const auto records = all.constFind(folder);
+    if (records == all.constEnd())
+        return nullptr;
+    const auto found = records->constFind(name);
+    return found == records->constEnd() ? nullptr : &*found;
+}
+
+// The records of the walk's current folder, looked up once per folder: the walk hands
+// every file of a folder the same shared text.
+class FolderCursor {
+public:
+    explicit FolderCursor(RecordsByFolder &all) : all_(all) {}
+    QHash<QString, FileRecord> &records(const QString &folder)
+    {
+        if (!records_ || folder.constData() != folder_.constData()) {
+            folder_ = folder;  // kept, so no other folder's text can reuse its memory
+            records_ = &all_[folder_key(folder)];
+        }
+        return *records_;
+    }
+
+private:
+    RecordsByFolder &all_;
+    QString folder_;
+    QHash<QString, FileRecord> *records_ = nullptr;
+};
+
 }  // namespace
 
 QString ScanEntry::path() const { return join_path(folder, name); }
@@ -108,17 +153,27 @@ bool BackupWorker::is_temp_file(const QString &file_path) { return ::is_temp_fil
 
 void BackupWorker::record_mod_time(const QString &path, const FileRecord &record)
 {
+    const auto [folder, name] = split_path(path);
     QMutexLocker lock(&times_mutex_);
-    file_mod_times_.insert(path, record);
+    file_mod_times_[folder].insert(name, record);
 }
 
 void BackupWorker::forget_mod_time(const QString &path)
 {
+    const auto [folder, name] = split_path(path);
     QMutexLocker lock(&times_mutex_);
-    file_mod_times_.remove(path);
+    const auto records = file_mod_times_.find(folder);
+    if (records != file_mod_times_.end())
+        records->remove(name);
 }
 
-void BackupWorker::restore_mod_times(const RecordedFiles &times)
+RecordsByFolder BackupWorker::saved_mod_times() const
+{
+    QMutexLocker lock(&times_mutex_);
+    return file_mod_times_;
+}
+
+void BackupWorker::restore_mod_times(const RecordsByFolder &times)
 {
     QMutexLocker lock(&times_mutex_);
     file_mod_times_ = times;
@@ -126,9 +181,10 @@ void BackupWorker::restore_mod_times(const RecordedFiles &times)
 
 std::optional<ModTime> BackupWorker::recorded_mod_time(const QString &path) const
 {
+    const auto [folder, name] = split_path(path);
     QMutexLocker lock(&times_mutex_);
-    const auto found = file_mod_times_.constFind(path);
-    if (found == file_mod_times_.constEnd())
+    const FileRecord *found = find_record(file_mod_times_, folder, name);
+    if (!found)
         return std::nullopt;
     return found->time;
 }
@@ -136,22 +192,27 @@ std::optional<ModTime> BackupWorker::recorded_mod_time(const QString &path) cons
 RecordedFiles BackupWorker::file_mod_times() const
 {
     QMutexLocker lock(&times_mutex_);
-    return file_mod_times_;
+    RecordedFiles flat;
+    for (auto folder = file_mod_times_.cbegin(); folder != file_mod_times_.cend(); ++folder)
+        for (auto file = folder->cbegin(); file != folder->cend(); ++file)
+            flat.insert(join_path(folder.key(), file.key()), file.value());
+    return flat;
 }
 
 void BackupWorker::record_current_mod_times(const QString &source_folder)
 {
-    walk_source_files(source_folder, backup_folder_setting(),
-                      [this](const QString &folder, const QString &name, const FileStatus &status) {
-                          // A sub-folder that cannot be read is passed over without a word.
-                          if (status.folder || is_temp_file(name))
-                              return;
-                          const QString path = join_path(folder, name);
-                          if (status.ok)
-                              record_mod_time(path, {status.mtime_ns, status.size, {}});
-                          else
-                              logger().error(translate("log_error_getting_mtime", {path, status.error}));
-                      });
+    const QString skip = backup_folder_setting();
+    QMutexLocker lock(&times_mutex_);
+    FolderCursor cursor(file_mod_times_);
+    walk_source_files(source_folder, skip, [&](const QString &folder, const QString &name, const FileStatus &status) {
+        // A sub-folder that cannot be read is passed over without a word.
+        if (status.folder || is_temp_file(name))
+            return;
+        if (status.ok)
+            cursor.records(folder).insert(name, {status.mtime_ns, status.size, {}});
+        else
+            logger().error(translate("log_error_getting_mtime", {join_path(folder, name), status.error}));
+    });
 }
 
 QList<ScanEntry> BackupWorker::get_all_files(const QString &source) { return scan(source, false); }
@@ -165,25 +226,26 @@ QList<ScanEntry> BackupWorker::scan(const QString &source, bool changed_only)
     const ModTime began = clock_().toMSecsSinceEpoch() * 1'000'000;
     // One lock for the whole walk: the times are this thread's while the worker runs.
     QMutexLocker lock(&times_mutex_);
+    FolderCursor cursor(file_mod_times_);
     walk_source_files(source, skip, [&](const QString &folder, const QString &name, const FileStatus &status) {
         if (is_temp_file(name))
             return;
-        const QString path = join_path(folder, name);
         if (!status.ok) {
-            logger().warning(QStringLiteral("Cannot access file: ") + path);
+            logger().warning(QStringLiteral("Cannot access file: ") + join_path(folder, name));
             return;
         }
         if (status.size > MAX_FILE_SIZE) {
-            logger().warning(QStringLiteral("Skipping large file: ") + path + QStringLiteral(" (")
+            logger().warning(QStringLiteral("Skipping large file: ") + join_path(folder, name) + QStringLiteral(" (")
                              + QString::number(status.size) + QStringLiteral(" bytes)"));
             return;
         }
-        auto recorded = file_mod_times_.find(path);
-        if (recorded == file_mod_times_.end()) {
-            file_mod_times_.insert(path, {status.mtime_ns, status.size, {}});
+        QHash<QString, FileRecord> &records = cursor.records(folder);
+        auto recorded = records.find(name);
+        if (recorded == records.end()) {
+            records.insert(name, {status.mtime_ns, status.size, {}});
         } else {
             // Never recorded (or forgotten after a failed copy) always counts as changed.
-            if (changed_only && !changed_since(*recorded, path, status, began))
+            if (changed_only && !changed_since(*recorded, folder, name, status, began))
                 return;
             *recorded = {status.mtime_ns, status.size, {}};
         }
@@ -192,8 +254,8 @@ QList<ScanEntry> BackupWorker::scan(const QString &source, bool changed_only)
     return entries;
 }
 
-bool BackupWorker::changed_since(FileRecord &recorded, const QString &path, const FileStatus &status,
-                                 ModTime scan_began)
+bool BackupWorker::changed_since(FileRecord &recorded, const QString &folder, const QString &name,
+                                 const FileStatus &status, ModTime scan_began)
 {
     // Any other time counts, an older one too: a file moved or unpacked over it keeps
     // its older time, and so does every save after the clock is set back.
@@ -203,6 +265,7 @@ bool BackupWorker::changed_since(FileRecord &recorded, const QString &path, cons
         return false;
     // Written again within the tick of its copy, it may carry the same time: only its
     // content tells. A copy removed by the clean-up meanwhile cannot tell, so it counts.
+    const QString path = join_path(folder, name);
     if (!same_content(path, recorded.check_against))
         return true;
     // Once its time lies a tick behind the clock, a later write shows in the time.
@@ -225,7 +288,7 @@ void BackupWorker::perform_backup()
     emit status(translate(full ? "performing_full_backup" : "performing_incremental_backup", {folder}));
     // The scan records the times of what it lists; until each file is copied those
     // times are only a promise, to be taken back if the run breaks off.
-    const RecordedFiles times_before = file_mod_times();
+    const RecordsByFolder times_before = saved_mod_times();
     int failed = 0;
     QList<ScanEntry> entries;
     try {

@@ -36,6 +36,9 @@ struct FileRecord {
     QString check_against;
 };
 using RecordedFiles = QHash<QString, FileRecord>;
+// The same records by folder (as the walk yields it, without a trailing separator) and
+// file name: a scan looks each folder up once and each file by its name alone.
+using RecordsByFolder = QHash<QString, QHash<QString, FileRecord>>;
 
 // The thread that carries out backup runs into timestamp folders, so no file is
 // copied on the GUI thread. It reports only through its signals (queued to the GUI);
@@ -108,17 +111,18 @@ private:
     // Copies the listed files into folder; returns the number that failed.
     int copy_entries(const QList<ScanEntry> &entries, const QString &source, const QString &folder);
     void forget_mod_time(const QString &path);
-    void restore_mod_times(const RecordedFiles &times);
+    RecordsByFolder saved_mod_times() const;
+    void restore_mod_times(const RecordsByFolder &times);
     static void sleep_ms(int ms);
     qint64 file_time_tick(const QString &path) const;
     // Whether a file scanned with status differs from what was recorded of it.
-    bool changed_since(FileRecord &recorded, const QString &path, const FileStatus &status,
+    bool changed_since(FileRecord &recorded, const QString &folder, const QString &name, const FileStatus &status,
                        ModTime scan_began);
 
     mutable QMutex config_mutex_;
     std::shared_ptr<SettingsMap> config_;
     mutable QMutex times_mutex_;
-    RecordedFiles file_mod_times_;
+    RecordsByFolder file_mod_times_;
     std::function<QDateTime()> clock_;
     std::function<void(int ms)> wait_ms_;
     std::optional<qint64> file_time_tick_;
