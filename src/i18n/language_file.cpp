@@ -58,8 +58,10 @@ QString load_language_setting()
 bool save_language_setting(const QString &lang)
 {
     const QString path = language_file_path();
-    // Written under a temporary name and renamed, so a failed write never leaves half a code.
+    // Written under a temporary name and renamed, so a failed write never leaves half a code;
+    // where only the file itself may be written (not its folder), it is written in place.
     QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(lang.toUtf8()) < 0 || !file.commit()) {
         logger().error(QStringLiteral("Error saving language setting: ") + file.errorString() + ": " + path);
         return false;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 class TestLanguageFile : public QObject {
     Q_OBJECT
 
@@ -95,6 +97,37 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("DE"));
         QCOMPARE(Language.get(), QString("EN"));
         QCOMPARE(load_language_setting(), QString("DE"));
+    }
+
+    // Root may write anywhere, so the save runs with the effective user "nobody", who may
+    // write the file but not create the temporary file beside it.
+    void save_where_only_the_file_is_writable()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to take the effective user nobody");
+        const QString program = TestEnvironment::current().program_dir();
+        const QString root = TestEnvironment::current().root();
+        // The group too: the effective group stays root's.
+        const auto traversable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                 QFileDevice::ExeOther;
+        const QFileDevice::Permissions root_permissions = QFile::permissions(root);
+        QVERIFY(QFile::setPermissions(root, traversable));
+        QVERIFY(QFile::setPermissions(program, traversable));
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("FR");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+        QCOMPARE(seteuid(65534), 0);
+        const bool saved = save_language_setting("DE");
+        QCOMPARE(seteuid(0), 0);
+        QFile::setPermissions(root, root_permissions);
+        QVERIFY(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("DE"));
+        QCOMPARE(QDir(program).entryList(QDir::Files | QDir::Hidden), QStringList{"Language.txt"});
     }
 
     void save_that_fails_returns_false_and_keeps_language()
