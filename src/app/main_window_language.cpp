@@ -56,6 +56,8 @@ void MainWindow::apply_language_change()
         return;
     }
     Language.set(code);
+    // Every window and dialog follows: open ones get a layout direction change.
+    QGuiApplication::setLayoutDirection(layout_direction_of(code));
     update_all_ui_text();
     show_message(MessageKind::Information, this, translate("language_change"), translate("language_changed", {code}));
 }

@@ -5,6 +5,7 @@
 #include "logging.h"
 #include "main_window.h"
 #include "reader_availability.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -41,6 +42,8 @@ int run_wendlecove(int argc, char **argv)
         set_application_icon(app);
 
         MainWindow window;
+        // The window has read the stored language; Arabic and Hebrew are laid out right to left.
+        QGuiApplication::setLayoutDirection(layout_direction_of(Language.get()));
         window.show();
         const int status = app.exec();
         // A comparison still running must end before its thread object can go.

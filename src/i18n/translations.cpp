@@ -131,6 +131,11 @@ QString fill_placeholders(const QString &pattern, const QStringList &values)
     return result;
 }
 
+Qt::LayoutDirection layout_direction_of(const QString &code)
+{
+    return code == QLatin1String("AR") || code == QLatin1String("IW") ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 QString translate(const char *key, const QStringList &values)
 {
     return fill_placeholders(MultiLanguage::text(Language.get(), QString::fromLatin1(key)), values);

@@ -40,5 +40,8 @@ extern CurrentLanguage Language;
 // holding "{}" or "%2" is inserted unchanged.
 QString fill_placeholders(const QString &pattern, const QStringList &values);
 
+// Right to left for the languages written so (Arabic, Hebrew), else left to right.
+Qt::LayoutDirection layout_direction_of(const QString &code);
+
 // Text of key in the current language, with its placeholders filled.
 QString translate(const char *key, const QStringList &values = {});

@@ -62,6 +62,7 @@ private slots:
     {
         DialogScript::current().clear();
         Language.set("EN");
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         QFile::remove(language_file());
         QDir(language_file()).removeRecursively();
         write_store("source_folder=" + source + "\nauto_start_monitor=false\n");
@@ -70,6 +71,7 @@ private slots:
     void cleanupTestCase()
     {
         Language.set("EN");
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         QFile::remove(language_file());
     }
 
@@ -97,6 +99,10 @@ private slots:
         choose(window.language_combo, code);
         DialogScript::current().expect_message();
         window.apply_language_change();
+        const Qt::LayoutDirection direction = code == "AR" ? Qt::RightToLeft : Qt::LeftToRight;
+        QCOMPARE(QGuiApplication::layoutDirection(), direction);
+        QCOMPARE(window.layoutDirection(), direction);
+        QCOMPARE(window.tab_widget->layoutDirection(), direction);
 
         QCOMPARE(Language.get(), code);
         QFile file(language_file());
@@ -170,6 +176,19 @@ private slots:
 
         QCOMPARE(browser.windowTitle(), text_of("DE", "version_history", {"alpha.txt"}));
         QCOMPARE(comparison.windowTitle(), text_of("DE", "file_comparison"));
+    }
+
+    // Hebrew lays out right to left, and English after it left to right again.
+    void layout_direction_follows_the_language()
+    {
+        MainWindow window;
+        for (const auto &[code, direction] : {std::pair{"IW", Qt::RightToLeft}, std::pair{"EN", Qt::LeftToRight}}) {
+            choose(window.language_combo, code);
+            DialogScript::current().expect_message();
+            window.apply_language_change();
+            QCOMPARE(window.layoutDirection(), direction);
+            QCOMPARE(window.language_combo->layoutDirection(), direction);
+        }
     }
 
     void language_already_active_writes_nothing()

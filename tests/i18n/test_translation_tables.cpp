@@ -97,6 +97,12 @@ private slots:
             QVERIFY2(MultiLanguage::text(code, key) != MultiLanguage::text("EN", key), qPrintable(code + ": " + key));
     }
 
+    void right_to_left_languages()
+    {
+        for (const QString &code : MultiLanguage::codes())
+            QCOMPARE(layout_direction_of(code), code == "AR" || code == "IW" ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+
     void filled_text_leaves_no_placeholder()
     {
         for (const QString &code : MultiLanguage::codes()) {
