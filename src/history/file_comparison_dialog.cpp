@@ -1,5 +1,6 @@
 #include "file_comparison_dialog.h"
 
+#include "dialog_placement.h"
 #include "dialog_runner.h"
 #include "file_comparison_thread.h"
 #include "logging.h"
@@ -83,7 +84,7 @@ FileComparisonDialog::FileComparisonDialog(const QString &file1, const QString &
     : QDialog(parent), file1(file1), file2(file2)
 {
     setWindowTitle(translate("file_comparison"));
-    setGeometry(300, 300, 900, 700);
+    place_dialog(this, QRect(300, 300, 900, 700));
 
     const bool both_given = !version1.isEmpty() && !version2.isEmpty();
     version1_label = both_given ? version1 : extract_version_from_path(file1);
@@ -210,7 +211,7 @@ void FileComparisonDialog::show_help()
 {
     QDialog help(this);
     help.setWindowTitle(translate("comparison_help"));
-    help.setGeometry(400, 300, 600, 500);
+    place_dialog(&help, QRect(400, 300, 600, 500));
     auto *layout = new QVBoxLayout(&help);
     auto *text = new QTextEdit;
     text->setReadOnly(true);

@@ -1,5 +1,6 @@
 #include "version_browser.h"
 
+#include "dialog_placement.h"
 #include "file_read_error.h"
 #include "logging.h"
 #include "translations.h"
@@ -19,7 +20,7 @@ VersionBrowser::VersionBrowser(const QString &file_path, const QString &backup_f
     : QDialog(nullptr), file_path(file_path), backup_folder(backup_folder), source_folder(source_folder)
 {
     setWindowTitle(translate("version_history", {QFileInfo(file_path).fileName()}));
-    setGeometry(300, 300, 800, 600);
+    place_dialog(this, QRect(300, 300, 800, 600));
 
     auto *layout = new QVBoxLayout;
     version_list = new QListWidget;

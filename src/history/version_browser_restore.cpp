@@ -1,5 +1,6 @@
 #include "version_browser.h"
 
+#include "dialog_placement.h"
 #include "dialog_runner.h"
 #include "file_copy.h"
 #include "file_read_error.h"
@@ -53,7 +54,7 @@ void VersionBrowser::build_confirm_dialog()
     confirm_dialog = new QDialog(this);
     confirm_dialog->setWindowTitle(translate("confirm_restore"));
     confirm_dialog->setModal(true);
-    confirm_dialog->setGeometry(300, 150, 400, 120);
+    place_dialog(confirm_dialog, QRect(300, 150, 400, 120));
 
     auto *layout = new QVBoxLayout;
     message_label = new QLabel(translate("restore_version_over", {QFileInfo(file_path).fileName()}));

@@ -1,5 +1,6 @@
 #include "version_browser.h"
 
+#include "dialog_placement.h"
 #include "dialog_runner.h"
 #include "file_comparison_dialog.h"
 #include "translations.h"
@@ -38,7 +39,7 @@ void VersionBrowser::build_version_selection_dialog()
     version_selection_dialog = new QDialog(this);
     version_selection_dialog->setWindowTitle(translate("select_versions_to_compare"));
     version_selection_dialog->setModal(true);
-    version_selection_dialog->setGeometry(300, 200, 400, 150);
+    place_dialog(version_selection_dialog, QRect(300, 200, 400, 150));
 
     // "v1" is the newest version; the data is the index into versions.
     const auto version_combo = [this] {

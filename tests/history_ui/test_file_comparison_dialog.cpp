@@ -6,6 +6,8 @@
 #include "translations.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -145,7 +147,9 @@ private slots:
         QCOMPARE(dialog.header_label->text(), header);
         QCOMPARE(dialog.header_label->textFormat(), Qt::PlainText);
         QCOMPARE(dialog.windowTitle(), QString("File Comparison"));
-        QCOMPARE(dialog.geometry(), QRect(300, 300, 900, 700));
+        // The test screen is 800 x 800: the usual 300, 300, 900 x 700 is moved and narrowed onto it.
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+        QCOMPARE(dialog.geometry(), QRect(0, 100, 800, 700));
         QVERIFY(!dialog.parent());
         QCOMPARE(layout_text(dialog.layout(), {{dialog.header_label, "header"},
                                                {dialog.help_btn, "help"},
@@ -305,7 +309,7 @@ private slots:
             [&] {
                 QCOMPARE(help->parent(), &dialog);
                 QCOMPARE(help->windowTitle(), QString("Comparison Help"));
-                QCOMPARE(help->geometry(), QRect(400, 300, 600, 500));
+                QCOMPARE(help->geometry(), QRect(200, 300, 600, 500));  // 400, 300 moved onto 800 x 800
                 const auto *text = help->findChild<QTextEdit *>();
                 QVERIFY(text && text->isReadOnly());
                 QCOMPARE(layout_text(help->layout(), {}), QString("V[QTextEdit QPushButton]"));

@@ -71,7 +71,7 @@ private slots:
         write_bytes(folders.source_file("a.txt"), "now");
         VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
         QVERIFY(!browser.parent());
-        QCOMPARE(browser.geometry(), QRect(300, 300, 800, 600));
+        QCOMPARE(browser.geometry(), QRect(0, 200, 800, 600));  // 300, 300 moved onto the 800 x 800 test screen
         QVERIFY(browser.preview->isReadOnly());
         const auto *box = browser.findChild<QDialogButtonBox *>();
         QVERIFY(box);
