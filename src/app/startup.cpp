@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStyleFactory>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <exception>
@@ -46,8 +47,10 @@ int run_wendlecove(int argc, char **argv)
         QGuiApplication::setLayoutDirection(layout_direction_of(Language.get()));
         window.show();
         const int status = app.exec();
-        // A comparison still running must end before its thread object can go.
+        // A comparison still running must end before its thread object can go, and a
+        // preview or simple listing still being made before the statics it reads.
         FileComparisonThread::wait_for_all();
+        QThreadPool::globalInstance()->waitForDone();
         return status;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "wendlecove: %s\n", e.what());

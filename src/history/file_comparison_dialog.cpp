@@ -3,6 +3,8 @@
 #include "dialog_placement.h"
 #include "dialog_runner.h"
 #include "file_comparison_thread.h"
+#include "latest_text_task.h"
+#include "line_view.h"
 #include "logging.h"
 #include "simple_view.h"
 #include "text_file.h"
@@ -13,10 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextBlockFormat>
 #include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -27,7 +26,7 @@ namespace {
 // The character format of one line of the detailed view; its first character
 // alone decides, so the "---" and "+++" file headers take the removed and the
 // added colours, while "@@" headers and empty lines stay as they are.
-QTextCharFormat diff_line_format(const QString &line)
+QTextCharFormat diff_line_format(QStringView line)
 {
     QTextCharFormat format;
     if (line.startsWith(u'+')) {
@@ -100,12 +99,10 @@ FileComparisonDialog::FileComparisonDialog(const QString &file1, const QString &
     header_row->addWidget(help_btn);
     layout->addLayout(header_row);
 
-    text_edit = new QTextEdit;
-    text_edit->setReadOnly(true);
-    text_edit->setAcceptRichText(false);
-    // The view is refilled whole; an undo history would only double its memory.
-    text_edit->setUndoRedoEnabled(false);
-    text_edit->setFont(QFont("Courier", 10));
+    text_edit = new LineView;
+    QFont font("Courier", 10);
+    font.setStyleHint(QFont::TypeWriter);  // a fixed-pitch stand-in where Courier is missing
+    text_edit->setFont(font);
     layout->addWidget(text_edit);
 
     auto *button_row = new QHBoxLayout;
@@ -117,6 +114,10 @@ FileComparisonDialog::FileComparisonDialog(const QString &file1, const QString &
     connect(ok_btn, &QPushButton::clicked, this, &QDialog::accept);
     button_row->addWidget(ok_btn);
     layout->addLayout(button_row);
+
+    simple_view_task_ = new LatestTextTask(this);
+    connect(simple_view_task_, &LatestTextTask::ready, this, &FileComparisonDialog::take_simple_view);
+    display_current_view();
 
     // Connected before the start, so the one result cannot be missed; a result
     // that comes after this dialog is gone is dropped with the connection.
@@ -157,9 +158,22 @@ void FileComparisonDialog::show_comparison(const QString &diff_text, const QStri
     } else {
         result_state_ = ResultState::Shown;
         original_diff = diff_text;
-        simple_diff = convert_to_simple_view(diff_text);
+        simple_diff.clear();
+        simple_view_task_->run([diff_text] { return convert_to_simple_view(diff_text); });
     }
     display_current_view();
+}
+
+void FileComparisonDialog::take_simple_view(const QString &text)
+{
+    simple_diff = text;
+    if (current_mode == ViewMode::Simple && result_state_ == ResultState::Shown)
+        display_current_view();
+}
+
+bool FileComparisonDialog::comparison_pending() const
+{
+    return comparison_thread || result_state_ == ResultState::Waiting || simple_view_task_->pending();
 }
 
 void FileComparisonDialog::toggle_view_mode()
@@ -171,41 +185,24 @@ void FileComparisonDialog::toggle_view_mode()
 
 void FileComparisonDialog::display_current_view()
 {
-    // Until a result arrives the view stays empty in both modes, and an error
-    // stays shown: neither may read as "no differences".
+    // Until a result arrives the view says so in both modes, and an error stays
+    // shown: neither may read as "no differences".
     switch (result_state_) {
-    case ResultState::Waiting: fill_view(QString(), false); return;
-    case ResultState::Failed: fill_view(error_text_, false); return;
+    case ResultState::Waiting: text_edit->setPlainText(translate("comparison_in_progress")); return;
+    case ResultState::Failed: text_edit->setPlainText(error_text_); return;
     case ResultState::Shown: break;
     }
-    if (current_mode == ViewMode::Simple)
-        fill_view(simple_diff, false);
-    else if (original_diff.isEmpty())
-        fill_view(translate("no_differences"), false);
-    else
-        fill_view(original_diff, true);
+    if (current_mode == ViewMode::Simple) {
+        text_edit->setPlainText(simple_view_task_->pending() ? translate("comparison_in_progress") : simple_diff);
+    } else if (original_diff.isEmpty()) {
+        text_edit->setPlainText(translate("no_differences"));
+    } else {
+        text_edit->setPlainText(original_diff);
+        highlight_differences();
+    }
 }
 
-void FileComparisonDialog::fill_view(const QString &text, bool colour_lines)
-{
-    // Each line is inserted with its own format rather than coloured afterwards
-    // by block number: a line holding a paragraph separator spans two blocks,
-    // and counting blocks would then colour every later line wrongly.
-    QTextDocument *document = text_edit->document();
-    document->clear();
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-        cursor.insertText(lines[i], colour_lines ? diff_line_format(lines[i]) : QTextCharFormat());
-    }
-    cursor.endEditBlock();
-    // The view's own cursor goes back to the top with no format of the old text.
-    text_edit->moveCursor(QTextCursor::Start);
-    text_edit->setCurrentCharFormat(QTextCharFormat());
-}
+void FileComparisonDialog::highlight_differences() { text_edit->set_highlighter(&diff_line_format); }
 
 void FileComparisonDialog::show_help()
 {

@@ -5,15 +5,18 @@
 #include <QString>
 
 class FileComparisonThread;
+class LatestTextTask;
+class LineView;
 class QLabel;
 class QPushButton;
-class QTextCharFormat;
-class QTextEdit;
 
 // Shows how two files differ: the unified diff with its lines coloured, or the
 // simple listing of added, removed and unchanged lines. Its comparison worker
 // starts at construction; the dialog never stops, waits for or deletes it (the
 // worker frees itself once its thread has ended), so closing is never delayed.
+// While it runs the view says "Comparing..."; the simple listing is built off the
+// GUI thread too, and the view draws only the lines in sight, so a diff of
+// millions of lines never holds up the window.
 class FileComparisonDialog : public QDialog {
     Q_OBJECT
 
@@ -40,6 +43,9 @@ public slots:
     void show_help();
 
 public:
+    // True until the worker's result and the simple listing built from it are in.
+    bool comparison_pending() const;
+
     const QString file1;  // the side the diff runs from
     const QString file2;  // the side it runs to
     QString version1_label;
@@ -47,7 +53,7 @@ public:
 
     QLabel *header_label = nullptr;
     QPushButton *help_btn = nullptr;
-    QTextEdit *text_edit = nullptr;
+    LineView *text_edit = nullptr;
     QPushButton *view_mode_btn = nullptr;
     QPushButton *ok_btn = nullptr;
 
@@ -61,12 +67,13 @@ private:
     enum class ResultState { Waiting, Shown, Failed };
 
     void display_current_view();
-    // Replaces the view's content with text, each line in its diff colour when
-    // colour_lines is set; never reads text as markup.
-    void fill_view(const QString &text, bool colour_lines);
+    // Colours the detailed view's lines by their first characters.
+    void highlight_differences();
+    void take_simple_view(const QString &text);
     QString header_text() const;
     QString view_mode_caption() const;
 
     ResultState result_state_ = ResultState::Waiting;
     QString error_text_;  // the shown error, kept across view switches
+    LatestTextTask *simple_view_task_ = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "dialog_placement.h"
 #include "file_read_error.h"
+#include "latest_text_task.h"
+#include "line_view.h"
 #include "logging.h"
 #include "translations.h"
 
@@ -11,7 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -26,8 +27,9 @@ VersionBrowser::VersionBrowser(const QString &file_path, const QString &backup_f
     version_list = new QListWidget;
     // Connected before the list is filled, so the first selection already previews.
     connect(version_list, &QListWidget::currentItemChanged, this, &VersionBrowser::show_version);
-    preview = new QTextEdit;
-    preview->setReadOnly(true);
+    preview = new LineView;
+    preview_task_ = new LatestTextTask(this);
+    connect(preview_task_, &LatestTextTask::ready, preview, &LineView::setPlainText);
 
     // Close has the action role too, so the box never accepts or rejects by itself.
     auto *buttons = new QDialogButtonBox;

@@ -9,7 +9,8 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-class QTextEdit;
+class LatestTextTask;
+class LineView;
 
 // One backed-up copy of a file.
 struct VersionEntry {
@@ -22,6 +23,8 @@ struct VersionEntry {
 // folder name (newest timestamp) first, with a plain-text preview of the selected
 // copy, its restore over the file and the choice of two copies to compare.
 // Made without a parent and run modally; the list is filled once, while it is built.
+// The preview is read off the GUI thread: the dialog opens at once and shows the
+// text when it is ready, and a newer selection supersedes one still being read.
 //
 // The implementation is split by concern: version_browser.cpp (construction,
 // re-texting), version_browser_listing.cpp (the list), version_browser_preview.cpp,
@@ -43,7 +46,7 @@ public:
     const QString source_folder;
 
     QListWidget *version_list = nullptr;
-    QTextEdit *preview = nullptr;
+    LineView *preview = nullptr;
     QPushButton *restore_button = nullptr;
     QPushButton *compare_button = nullptr;
     QPushButton *close_btn = nullptr;
@@ -66,7 +69,8 @@ public:
     QPushButton *cancel_btn = nullptr;
 
 public slots:
-    // Previews the entry of current; none leaves the preview as it is.
+    // Previews the entry of current (cleared until its text is read); none leaves the
+    // preview as it is.
     void show_version(QListWidgetItem *current, QListWidgetItem *previous);
     // After a confirmation: the current file to "<file>.bak", the selected copy over
     // the file, then a box with the outcome; a success closes the dialog.
@@ -76,8 +80,15 @@ public slots:
 
 private:
     void load_versions();
-    // The whole preview replaced by text, shown as plain text in the default format.
-    void set_preview_text(const QString &text);
+public:
+    // True while the selected copy's text is being read.
+    bool preview_pending() const;
+
+private:
+    // The text that previews the copy at path (its content, a note or an error text); never throws.
+    static QString preview_text(const QString &path);
+
+    LatestTextTask *preview_task_ = nullptr;
     void build_confirm_dialog();
     void build_version_selection_dialog();
 };

@@ -2,12 +2,12 @@
 
 #include "document_text.h"
 #include "file_read_error.h"
+#include "latest_text_task.h"
+#include "line_view.h"
 #include "text_file.h"
 #include "translations.h"
 
 #include <QListWidget>
-#include <QTextCharFormat>
-#include <QTextEdit>
 
 #include <exception>
 
@@ -18,23 +18,23 @@ void VersionBrowser::show_version(QListWidgetItem *current, QListWidgetItem *)
     const int row = version_list->row(current);
     if (row < 0 || row >= versions.size())
         return;
-    try {
-        const QString &path = versions[row].path;
-        const QString extension = file_extension(path).toLower();
-        if (const std::optional<DocumentKind> kind = document_kind_of_extension(extension))
-            set_preview_text(document_text(*kind, path, DocumentTextUse::Preview));
-        else if (is_text_extension(extension))
-            set_preview_text(read_utf8_text_file(path));
-        else  // not opened, so this shows even for a copy removed since
-            set_preview_text(translate("unsupported_format"));
-    } catch (const std::exception &failure) {
-        set_preview_text(translate("error_reading_file", {failure_description(failure)}));
-    }
+    // Another copy's text must not stand under this selection while it is read.
+    preview->setPlainText(QString());
+    preview_task_->run([path = versions[row].path] { return preview_text(path); });
 }
 
-void VersionBrowser::set_preview_text(const QString &text)
+bool VersionBrowser::preview_pending() const { return preview_task_->pending(); }
+
+QString VersionBrowser::preview_text(const QString &path)
 {
-    // setPlainText keeps the character format at the cursor; every preview starts from the default.
-    preview->setCurrentCharFormat(QTextCharFormat());
-    preview->setPlainText(text);
+    try {
+        const QString extension = file_extension(path).toLower();
+        if (const std::optional<DocumentKind> kind = document_kind_of_extension(extension))
+            return document_text(*kind, path, DocumentTextUse::Preview);
+        if (is_text_extension(extension))
+            return read_utf8_text_file(path);
+        return translate("unsupported_format");  // not opened, so this shows even for a copy removed since
+    } catch (const std::exception &failure) {
+        return translate("error_reading_file", {failure_description(failure)});
+    }
 }

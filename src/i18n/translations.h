@@ -13,7 +13,7 @@ class MultiLanguage {
 public:
     // The 22 codes in table order (also the language selector's order).
     static const QStringList &codes();
-    // The 179 message keys in table order.
+    // The 180 message keys in table order.
     static const QStringList &keys();
     static bool has_code(const QString &code);
     // The text of key in code's table (every table holds every key).

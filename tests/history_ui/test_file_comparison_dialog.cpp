@@ -1,6 +1,7 @@
 #include "file_comparison_dialog.h"
 #include "file_comparison_thread.h"
 #include "layout_text.h"
+#include "line_view.h"
 #include "simple_view.h"
 #include "test_environment.h"
 #include "translations.h"
@@ -12,8 +13,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -46,18 +45,13 @@ QString kind_of(const QTextCharFormat &format)
     return "other";
 }
 
-// One kind per block of the view: the kind every character of it has, "mixed"
-// when they differ, "empty" for a block without text.
-QStringList block_kinds(const QTextEdit *view)
+// One kind per line of the view: the colour its highlighter gives it, "empty"
+// for a line without text.
+QStringList line_kinds(const LineView *view)
 {
     QStringList kinds;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-        QSet<QString> seen;
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().length() > 0)
-                seen.insert(kind_of(it.fragment().charFormat()));
-        kinds << (seen.isEmpty() ? "empty" : seen.size() == 1 ? *seen.begin() : "mixed");
-    }
+    for (qsizetype i = 0; i < view->line_count(); ++i)
+        kinds << (view->line(i).isEmpty() ? "empty" : kind_of(view->line_format(i)));
     return kinds;
 }
 
@@ -82,12 +76,11 @@ private:
         return paths;
     }
 
-    // The worker frees itself only after its result was posted, so once it is
-    // gone the result has reached the dialog.
+    // The worker's result and the simple listing made from it are in.
     static bool wait_for_result(FileComparisonDialog &dialog)
     {
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(dialog.comparison_thread.isNull(), 30000); }();
-        return dialog.comparison_thread.isNull();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!dialog.comparison_pending(), 30000); }();
+        return !dialog.comparison_pending();
     }
 
 private slots:
@@ -174,11 +167,11 @@ private slots:
             << "a\nb\nc\n" << "a\nx\nc\n"
             << QStringList{"removed", "added", "plain", "context", "empty", "removed", "empty",
                            "added", "empty", "context", "empty"};
-        // A paragraph separator ends a diff line inside one line of the view's text.
+        // A paragraph separator ends a diff line ("-a\u2029"), and the view breaks lines at line feeds only.
         QTest::newRow("line ending in a paragraph separator")
             << QStringLiteral("a\u2029b\nc\n") << "x\nc\n"
-            << QStringList{"removed", "added", "plain", "removed", "empty", "removed", "empty",
-                           "added", "empty", "context", "empty"};
+            << QStringList{"removed", "added", "plain", "removed", "removed", "empty", "added", "empty",
+                           "context", "empty"};
     }
     void detailed_view_colours_each_line()
     {
@@ -187,13 +180,11 @@ private slots:
         QFETCH(QStringList, kinds);
         const auto [file1, file2] = versions("notes.txt", first, second);
         FileComparisonDialog dialog(file1, file2, "v1", "v2");
-        QCOMPARE(dialog.text_edit->toPlainText(), QString());
+        QCOMPARE(dialog.text_edit->toPlainText(), QString("Comparing..."));
         QVERIFY(wait_for_result(dialog));
         QVERIFY(dialog.original_diff.startsWith("--- notes.txt\n+++ notes.txt\n@@ "));
-        QCOMPARE(dialog.text_edit->toPlainText(), QString(dialog.original_diff).replace(u'\u2029', u'\n'));
-        QCOMPARE(block_kinds(dialog.text_edit), kinds);
-        QVERIFY(dialog.text_edit->isReadOnly());
-        QCOMPARE(dialog.text_edit->document()->defaultFont().family(), QString("Courier"));
+        QCOMPARE(dialog.text_edit->toPlainText(), dialog.original_diff);
+        QCOMPARE(line_kinds(dialog.text_edit), kinds);
     }
 
     void views_switch_back_and_forth()
@@ -203,26 +194,26 @@ private slots:
         // Switched before the result: it arrives in the simple view.
         QTest::mouseClick(dialog.view_mode_btn, Qt::LeftButton);
         QCOMPARE(dialog.view_mode_btn->text(), QString("Switch to Detailed View"));
+        QCOMPARE(dialog.text_edit->toPlainText(), QString("Comparing..."));
         QVERIFY(wait_for_result(dialog));
         const QString banner(60, u'=');
         const QString simple = "\n" + banner + "\nCHANGES IN SECTION: Line -1,3\n" + banner +
                                "\n[SAME] a\n[REMOVED] b\n[ADDED] x\n[SAME] c";
         QCOMPARE(dialog.text_edit->toPlainText(), simple);
-        const QStringList simple_kinds = block_kinds(dialog.text_edit);
+        const QStringList simple_kinds = line_kinds(dialog.text_edit);
         QCOMPARE(QSet<QString>(simple_kinds.cbegin(), simple_kinds.cend()), QSet<QString>({"plain", "empty"}));
 
         QTest::mouseClick(dialog.view_mode_btn, Qt::LeftButton);
         QCOMPARE(dialog.view_mode_btn->text(), QString("Switch to Simple View"));
         QCOMPARE(dialog.text_edit->toPlainText(), dialog.original_diff);
-        QCOMPARE(block_kinds(dialog.text_edit).mid(3, 3), QStringList({"context", "empty", "removed"}));
+        QCOMPARE(line_kinds(dialog.text_edit).mid(3, 3), QStringList({"context", "empty", "removed"}));
 
-        // The user's cursor in a coloured line lends its colour to nothing new.
-        QTextCursor in_removed_line(dialog.text_edit->document()->findBlockByNumber(5));
-        in_removed_line.movePosition(QTextCursor::EndOfBlock);
-        dialog.text_edit->setTextCursor(in_removed_line);
+        // A line the user selected in the detailed view leaves no selection or colour behind.
+        dialog.text_edit->select_all();
         QTest::mouseClick(dialog.view_mode_btn, Qt::LeftButton);
         QCOMPARE(dialog.text_edit->toPlainText(), simple);
-        QCOMPARE(block_kinds(dialog.text_edit), simple_kinds);
+        QCOMPARE(line_kinds(dialog.text_edit), simple_kinds);
+        QCOMPARE(dialog.text_edit->selected_text(), QString());
         QCOMPARE(dialog.view_mode_btn->text(), QString("Switch to Detailed View"));
     }
 
@@ -233,7 +224,7 @@ private slots:
         QVERIFY(wait_for_result(dialog));
         QCOMPARE(dialog.original_diff, QString());
         QCOMPARE(dialog.text_edit->toPlainText(), QString("No differences found between the files."));
-        QCOMPARE(block_kinds(dialog.text_edit), QStringList({"plain"}));
+        QCOMPARE(line_kinds(dialog.text_edit), QStringList({"plain"}));
         dialog.toggle_view_mode();
         QCOMPARE(dialog.text_edit->toPlainText(), QString("No differences found between the files."));
     }
@@ -246,7 +237,7 @@ private slots:
         dialog.show_comparison(QString(), "<b>disk</b> failed {}");
         const QString shown = "Error comparing files: <b>disk</b> failed {}";
         QCOMPARE(dialog.text_edit->toPlainText(), shown);
-        QCOMPARE(block_kinds(dialog.text_edit), QStringList({"plain"}));
+        QCOMPARE(line_kinds(dialog.text_edit), QStringList({"plain"}));
         QCOMPARE(dialog.current_mode, FileComparisonDialog::ViewMode::Detailed);
         QCOMPARE(dialog.view_mode_btn->text(), QString("Switch to Simple View"));
         // Never "no differences" after a failure, whichever view is chosen.

@@ -60,9 +60,9 @@ private slots:
         QCOMPARE(browser.windowTitle(), QString("Version History - plan.txt"));
         // Row 0 is chosen and previewed without a click.
         QCOMPARE(browser.version_list->currentRow(), 0);
-        QCOMPARE(browser.preview->toPlainText(), QString("kept by hand"));
+        QCOMPARE(shown_preview(browser), QString("kept by hand"));
         browser.version_list->setCurrentRow(2);
-        QCOMPARE(browser.preview->toPlainText(), QString("middle"));
+        QCOMPARE(shown_preview(browser), QString("middle"));
     }
 
     void window_buttons_and_layout()
@@ -72,7 +72,6 @@ private slots:
         VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
         QVERIFY(!browser.parent());
         QCOMPARE(browser.geometry(), QRect(0, 200, 800, 600));  // 300, 300 moved onto the 800 x 800 test screen
-        QVERIFY(browser.preview->isReadOnly());
         const auto *box = browser.findChild<QDialogButtonBox *>();
         QVERIFY(box);
         QCOMPARE(layout_text(browser.layout(),
@@ -113,7 +112,7 @@ private slots:
         VersionBrowser browser(folders.source_file("top.md"), folders.backup + "/", folders.source + "/");
         QCOMPARE(browser.versions.size(), 1);
         QCOMPARE(browser.versions[0].path, folders.backup + "/20250101_101010/./top.md");
-        QCOMPARE(browser.preview->toPlainText(), QString("then"));
+        QCOMPARE(shown_preview(browser), QString("then"));
     }
 
     void no_versions_leave_list_and_preview_empty()
@@ -125,7 +124,7 @@ private slots:
             VersionBrowser browser(folders.source_file("a.txt"), backup, folders.source);
             QCOMPARE(browser.version_list->count(), 0);
             QVERIFY(browser.versions.isEmpty());
-            QCOMPARE(browser.preview->toPlainText(), QString());
+            QCOMPARE(shown_preview(browser), QString());
         }
         QCOMPARE(DialogScript::current().boxes().size(), 0);
     }
@@ -178,7 +177,7 @@ private slots:
         write_bytes(folders.source_file(name), "current");
         folders.add_copy("20250101_000000", name, bytes);
         VersionBrowser browser(folders.source_file(name), folders.backup, folders.source);
-        const QString shown = browser.preview->toPlainText();
+        const QString shown = shown_preview(browser);
         if (expected.endsWith("..."))
             QVERIFY2(shown.startsWith(expected.chopped(3)), qPrintable(shown));
         else
@@ -192,8 +191,8 @@ private slots:
         folders.add_copy("20250101_000000", "report.docx", read_bytes(test_data("libreoffice_report.docx")));
         DOCX_AVAILABLE = false;
         VersionBrowser browser(folders.source_file("report.docx"), folders.backup, folders.source);
+        const QString shown = shown_preview(browser);
         DOCX_AVAILABLE = true;
-        const QString shown = browser.preview->toPlainText();
         QVERIFY2(shown.startsWith(translate("unsupported_format") + "\n\nNote: "), qPrintable(shown));
         QVERIFY(shown.contains("Word documents"));
     }
@@ -211,14 +210,33 @@ private slots:
         VersionBrowser text_browser(folders.source_file("a.txt"), folders.backup, folders.source);
         QVERIFY(QFile::remove(gone));
         text_browser.version_list->setCurrentRow(1);
-        QVERIFY2(text_browser.preview->toPlainText().startsWith("Error reading file: "),
-                 qPrintable(text_browser.preview->toPlainText()));
-        QVERIFY(text_browser.preview->toPlainText().contains(text_browser.versions[1].path));
+        QVERIFY2(shown_preview(text_browser).startsWith("Error reading file: "),
+                 qPrintable(shown_preview(text_browser)));
+        QVERIFY(shown_preview(text_browser).contains(text_browser.versions[1].path));
 
         VersionBrowser log_browser(folders.source_file("b.log"), folders.backup, folders.source);
         QVERIFY(QFile::remove(gone_log));
         log_browser.show_version(log_browser.version_list->item(0), nullptr);
-        QCOMPARE(log_browser.preview->toPlainText(), translate("unsupported_format"));
+        QCOMPARE(shown_preview(log_browser), translate("unsupported_format"));
+    }
+
+    // The dialog opens before the copy is read; of quick selections the last one's text stays.
+    void preview_is_read_after_opening_and_the_newest_selection_wins()
+    {
+        VersionFolders folders("read_later");
+        write_bytes(folders.source_file("a.txt"), "now");
+        for (const char *folder : {"20250101_000000", "20250102_000000", "20250103_000000"})
+            folders.add_copy(folder, "a.txt", QByteArray("copy of ") + folder);
+        VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
+        QVERIFY(browser.preview_pending());
+        QCOMPARE(browser.preview->toPlainText(), QString());
+        QCOMPARE(shown_preview(browser), QString("copy of 20250103_000000"));
+
+        browser.version_list->setCurrentRow(1);
+        QCOMPARE(browser.preview->toPlainText(), QString());  // the newest copy's text does not stand under row 1
+        browser.version_list->setCurrentRow(2);
+        // Texts are delivered in order, so row 1's, had it come, came before and was dropped.
+        QCOMPARE(shown_preview(browser), QString("copy of 20250101_000000"));
     }
 
     void no_current_item_keeps_the_preview()
@@ -229,7 +247,7 @@ private slots:
         VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
         browser.version_list->setCurrentItem(nullptr);
         browser.show_version(nullptr, nullptr);
-        QCOMPARE(browser.preview->toPlainText(), QString("shown"));
+        QCOMPARE(shown_preview(browser), QString("shown"));
     }
 
     // Only the title, the buttons and the small dialogs built so far change.
@@ -240,7 +258,7 @@ private slots:
         folders.add_copy("20250101_000000", "a.txt", "one");
         folders.add_copy("20250202_000000", "a.txt", "two");
         VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
-        const QString preview_text = browser.preview->toPlainText();
+        const QString preview_text = shown_preview(browser);
 
         Language.set("DE");
         browser.update_language();
@@ -273,7 +291,7 @@ private slots:
         QVERIFY(browser.windowTitle() != QString("Version History - a.txt"));
         // Made texts stay as they were.
         QCOMPARE(browser.first_combo->itemText(0), first_item);
-        QCOMPARE(browser.preview->toPlainText(), preview_text);
+        QCOMPARE(shown_preview(browser), preview_text);
         QCOMPARE(rows(browser), QStringList({"20250202 000000", "20250101 000000"}));
     }
 };

@@ -3,7 +3,9 @@
 // A source folder and a backup folder of timestamp folders for the version browser's
 // tests; each test case takes fresh folders, so cases never see each other's files.
 
+#include "line_view.h"
 #include "test_environment.h"
+#include "version_browser.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,6 +43,13 @@ inline qint64 mtime_of(const QString &path) { return QFileInfo(path).lastModifie
 inline QString test_data(const QString &name)
 {
     return QString::fromLocal8Bit(qgetenv("WENDLECOVE_SOURCE_DIR")) + "/tests/data/" + name;
+}
+
+// The preview once the selected copy's text has been read.
+inline QString shown_preview(VersionBrowser &browser)
+{
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!browser.preview_pending(), 30000); }();
+    return browser.preview->toPlainText();
 }
 
 struct VersionFolders {

@@ -12,7 +12,7 @@ private slots:
         const QStringList expected = {"AR", "CZ", "DE", "DK", "EN", "ES", "FI", "FR", "HR", "IT", "IW",
                                       "JA", "KO", "NL", "NO", "PL", "PT", "RU", "SL", "SV", "TR", "CN"};
         QCOMPARE(MultiLanguage::codes(), expected);
-        QCOMPARE(MultiLanguage::keys().size(), 179);
+        QCOMPARE(MultiLanguage::keys().size(), 180);
         QCOMPARE(MultiLanguage::keys().first(), QString("language_name"));
     }
 

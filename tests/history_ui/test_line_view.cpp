@@ -1,0 +1,102 @@
+#include "line_view.h"
+#include "test_environment.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScrollBar>
+
+namespace {
+
+QStringList lines_of(const LineView &view)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < view.line_count(); ++i)
+        lines << view.line(i).toString();
+    return lines;
+}
+
+QTextCharFormat coloured(QStringView line)
+{
+    QTextCharFormat format;
+    if (line.startsWith(u'+'))
+        format.setBackground(QColor(Qt::green));
+    else if (line.startsWith(u'-'))
+        format.setBackground(QColor(Qt::red));
+    return format;
+}
+
+}  // namespace
+
+class TestLineView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lines_end_at_line_feeds_only_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty") << "" << QStringList{""};
+        QTest::newRow("one") << "a" << QStringList{"a"};
+        QTest::newRow("final line feed") << "a\nb\n" << QStringList{"a", "b", ""};
+        QTest::newRow("only line feeds") << "\n\n" << QStringList{"", "", ""};
+        QTest::newRow("other breaks stay inside a line")
+            << QStringLiteral("a\u2029b\rc\u2028d\n") << QStringList{QStringLiteral("a\u2029b\rc\u2028d"), ""};
+    }
+    void lines_end_at_line_feeds_only()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        LineView view;
+        view.setPlainText(text);
+        QCOMPARE(lines_of(view), lines);
+        QCOMPARE(view.toPlainText(), text);
+    }
+
+    // Each line in sight is painted in its colour, also after scrolling far down.
+    void rows_are_painted_in_their_colours()
+    {
+        QString text;
+        for (int i = 0; i < 200000; ++i)
+            text += (i % 2 ? QStringLiteral("-      \n") : QStringLiteral("+      \n"));
+        LineView view;
+        view.resize(300, 200);
+        view.setPlainText(text);
+        view.set_highlighter(&coloured);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int row = view.fontMetrics().lineSpacing();
+        const int x = 4 + view.fontMetrics().horizontalAdvance(QStringLiteral("+  "));
+        for (const int top : {0, 150001}) {
+            view.verticalScrollBar()->setValue(top);
+            const QImage image = view.viewport()->grab().toImage();
+            const QColor first = top % 2 ? QColor(Qt::red) : QColor(Qt::green);
+            const QColor second = top % 2 ? QColor(Qt::green) : QColor(Qt::red);
+            QCOMPARE(image.pixelColor(x, row / 2), first);
+            QCOMPARE(image.pixelColor(x, row + row / 2), second);
+        }
+        QCOMPARE(view.verticalScrollBar()->maximum(), 200001 - view.viewport()->height() / row);
+    }
+
+    void selected_lines_are_copied()
+    {
+        LineView view;
+        view.resize(300, 200);
+        view.setPlainText("one\ntwo\nthree\nfour");
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int row = view.fontMetrics().lineSpacing();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, row + row / 2));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 2 * row + row / 2));
+        QCOMPARE(view.selected_text(), QString("two\nthree"));
+        QTest::keySequence(&view, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("two\nthree"));
+        QTest::keySequence(&view, QKeySequence::SelectAll);
+        QCOMPARE(view.selected_text(), QString("one\ntwo\nthree\nfour"));
+        view.setPlainText("new");
+        QCOMPARE(view.selected_text(), QString());
+    }
+};
+
+WC_TEST_MAIN(TestLineView)
+#include "test_line_view.moc"
