@@ -25,6 +25,8 @@ VersionBrowser::VersionBrowser(const QString &file_path, const QString &backup_f
 
     auto *layout = new QVBoxLayout;
     version_list = new QListWidget;
+    // Timestamps read left to right; in a right-to-left list their two numbers would swap places.
+    version_list->setLayoutDirection(Qt::LeftToRight);
     // Connected before the list is filled, so the first selection already previews.
     connect(version_list, &QListWidget::currentItemChanged, this, &VersionBrowser::show_version);
     preview = new LineView;

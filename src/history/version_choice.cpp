@@ -44,6 +44,7 @@ void VersionBrowser::build_version_selection_dialog()
     // "v1" is the newest version; the data is the index into versions.
     const auto version_combo = [this] {
         auto *combo = new QComboBox;
+        combo->setLayoutDirection(Qt::LeftToRight);  // "20250101 120000 (v1)" keeps its order
         for (int i = 0; i < versions.size(); ++i)
             combo->addItem(versions[i].timestamp + " (v" + QString::number(i + 1) + ")", i);
         return combo;

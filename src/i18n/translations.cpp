@@ -137,6 +137,13 @@ Qt::LayoutDirection layout_direction_of(const QString &code)
     return code == QLatin1String("AR") || code == QLatin1String("IW") ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
+QString isolated_for_language(const QString &value)
+{
+    if (layout_direction_of(Language.get()) == Qt::LeftToRight)
+        return value;
+    return QChar(0x2066) + value + QChar(0x2069);
+}
+
 QString translate(const char *key, const QStringList &values)
 {
     return fill_placeholders(MultiLanguage::text(Language.get(), QString::fromLatin1(key)), values);

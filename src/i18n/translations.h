@@ -43,5 +43,10 @@ QString fill_placeholders(const QString &pattern, const QStringList &values);
 // Right to left for the languages written so (Arabic, Hebrew), else left to right.
 Qt::LayoutDirection layout_direction_of(const QString &code);
 
+// A name or time to be put into a text of the current language: in a right-to-left
+// language set apart as a left-to-right isolate (U+2066 ... U+2069), so that its parts
+// keep their order ("20250101 120000" would read "120000 20250101"); else unchanged.
+QString isolated_for_language(const QString &value);
+
 // Text of key in the current language, with its placeholders filled.
 QString translate(const char *key, const QStringList &values = {});

@@ -333,6 +333,12 @@ private slots:
         QCOMPARE(dialog.ok_btn->text(), QString("OK"));
         QCOMPARE(dialog.header_label->text(), QString("Vergleich: notes.txt (Unknown Version mit Unknown Version)"));
         QCOMPARE(dialog.text_edit->toPlainText(), shown);
+        // In Arabic the name and the versions keep their own reading order.
+        Language.set("AR");
+        dialog.update_language();
+        QVERIFY(dialog.header_label->text().contains(QStringLiteral("\u2066notes.txt\u2069")));
+        QVERIFY(dialog.header_label->text().contains(QStringLiteral("\u2066Unknown Version\u2069")));
+        Language.set("DE");
 
         dialog.toggle_view_mode();
         QCOMPARE(dialog.view_mode_btn->text(), QString("Zur detaillierten Ansicht wechseln"));

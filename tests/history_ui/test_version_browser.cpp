@@ -239,6 +239,29 @@ private slots:
         QCOMPARE(shown_preview(browser), QString("copy of 20250101_000000"));
     }
 
+    // Arabic and Hebrew lay the dialog out right to left; the timestamps and the text still read left to right.
+    void right_to_left_dialog_keeps_timestamps_in_order()
+    {
+        VersionFolders folders("right_to_left");
+        write_bytes(folders.source_file("a.txt"), "now");
+        folders.add_copy("20250101_000000", "a.txt", "one");
+        folders.add_copy("20250202_000000", "a.txt", "two");
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
+        DialogScript::current().expect_dialog([](QDialog *) { return int(QDialog::Rejected); });
+        browser.compare_versions();
+        const Qt::LayoutDirection dialog_direction = browser.layoutDirection();
+        const Qt::LayoutDirection selection_direction = browser.version_selection_dialog->layoutDirection();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(dialog_direction, Qt::RightToLeft);
+        QCOMPARE(selection_direction, Qt::RightToLeft);
+        for (const QWidget *in_order : {static_cast<QWidget *>(browser.version_list),
+                                        static_cast<QWidget *>(browser.preview),
+                                        static_cast<QWidget *>(browser.first_combo),
+                                        static_cast<QWidget *>(browser.second_combo)})
+            QCOMPARE(in_order->layoutDirection(), Qt::LeftToRight);
+    }
+
     void no_current_item_keeps_the_preview()
     {
         VersionFolders folders("cleared");

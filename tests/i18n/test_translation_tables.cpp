@@ -103,6 +103,15 @@ private slots:
             QCOMPARE(layout_direction_of(code), code == "AR" || code == "IW" ? Qt::RightToLeft : Qt::LeftToRight);
     }
 
+    void values_are_isolated_in_right_to_left_languages()
+    {
+        Language.set("IW");
+        QCOMPARE(isolated_for_language("20250101 120000"), QStringLiteral("\u2066" "20250101 120000\u2069"));
+        Language.set("DE");
+        QCOMPARE(isolated_for_language("20250101 120000"), QString("20250101 120000"));
+        Language.set("EN");
+    }
+
     void filled_text_leaves_no_placeholder()
     {
         for (const QString &code : MultiLanguage::codes()) {
