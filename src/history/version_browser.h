@@ -89,6 +89,7 @@ private:
     static QString preview_text(const QString &path);
 
     LatestTextTask *preview_task_ = nullptr;
+    int pending_row_ = -1;  // the row whose text was asked for last
     void build_confirm_dialog();
     void build_version_selection_dialog();
 };

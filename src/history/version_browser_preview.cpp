@@ -18,8 +18,12 @@ void VersionBrowser::show_version(QListWidgetItem *current, QListWidgetItem *)
     const int row = version_list->row(current);
     if (row < 0 || row >= versions.size())
         return;
+    // Opening selects the newest row and previews it once more: one read of it is enough.
+    if (row == pending_row_ && preview_task_->pending())
+        return;
     // Another copy's text must not stand under this selection while it is read.
     preview->setPlainText(QString());
+    pending_row_ = row;
     preview_task_->run([path = versions[row].path] { return preview_text(path); });
 }
 
