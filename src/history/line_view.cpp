@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -42,7 +43,7 @@ void LineView::setPlainText(const QString &text)
     }
     longest_line_ = std::max(longest_line_, text_.size() - starts_.back());
     highlighter_ = {};
-    anchor_ = cursor_ = -1;
+    anchor_ = cursor_ = 0;
     update_scroll_bars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -69,25 +70,20 @@ QStringView LineView::line(qsizetype index) const
 
 QString LineView::selected_text() const
 {
-    if (anchor_ < 0)
-        return QString();
-    const qsizetype first = std::min(anchor_, cursor_);
-    const qsizetype last = std::max(anchor_, cursor_);
-    const qsizetype start = starts_[size_t(first)];
-    const QStringView last_line = line(last);
-    return text_.mid(start, last_line.data() + last_line.size() - (text_.constData() + start));
+    const Position first = std::min(anchor_, cursor_);
+    return text_.mid(first, std::max(anchor_, cursor_) - first);
 }
 
 void LineView::select_all()
 {
     anchor_ = 0;
-    cursor_ = line_count() - 1;
+    cursor_ = text_.size();
     viewport()->update();
 }
 
 void LineView::copy() const
 {
-    if (anchor_ >= 0)
+    if (anchor_ != cursor_)
         QGuiApplication::clipboard()->setText(selected_text());
 }
 
@@ -99,6 +95,38 @@ qsizetype LineView::line_at(int y) const
 {
     const qsizetype line = verticalScrollBar()->value() + (y < 0 ? -1 : y / row_height());
     return std::clamp<qsizetype>(line, 0, line_count() - 1);
+}
+
+LineView::Row LineView::row_of(qsizetype index) const
+{
+    const int columns_width = column_width();
+    const int x_offset = horizontalScrollBar()->value();
+    const QStringView whole = line(index);
+    Row row;
+    if (whole.size() > windowed_length)
+        row.first_column = std::min(whole.size(), std::max<qsizetype>(0, x_offset / columns_width - slack_columns));
+    const qsizetype length = whole.size() > windowed_length
+                                 ? viewport()->width() / columns_width + 2 * slack_columns
+                                 : whole.size();
+    row.x = margin + qreal(row.first_column) * columns_width - x_offset;
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setTabStopDistance(8.0 * columns_width);
+    row.layout = std::make_unique<QTextLayout>(whole.mid(row.first_column, length).toString(), font());
+    row.layout->setTextOption(option);
+    row.layout->beginLayout();
+    row.layout->createLine();
+    row.layout->endLayout();
+    return row;
+}
+
+LineView::Position LineView::position_at(const QPoint &point) const
+{
+    const qsizetype index = line_at(point.y());
+    const Row row = row_of(index);
+    const int column = row.layout->lineAt(0).xToCursor(point.x() - row.x);
+    return starts_[size_t(index)] + std::min(line(index).size(), row.first_column + column);
 }
 
 void LineView::update_scroll_bars()
@@ -118,40 +146,41 @@ void LineView::update_scroll_bars()
 void LineView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    painter.setFont(font());
-    const QFontMetrics metrics(font());
     const int height = row_height();
-    const int columns_width = column_width();
-    const int x_offset = horizontalScrollBar()->value();
-    const qsizetype window_start = std::max<qsizetype>(0, x_offset / columns_width - slack_columns);
-    const qsizetype window_length = viewport()->width() / columns_width + 2 * slack_columns;
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setTabStopDistance(8.0 * columns_width);
     const qsizetype first = verticalScrollBar()->value();
-    const qsizetype selected_first = std::min(anchor_, cursor_);
-    const qsizetype selected_last = std::max(anchor_, cursor_);
-    for (int row = 0; row * height < viewport()->height() && first + row < line_count(); ++row) {
-        const qsizetype index = first + row;
-        const QStringView whole = line(index);
-        const bool windowed = whole.size() > windowed_length;
-        const QString shown = (windowed ? whole.mid(window_start, window_length) : whole).toString();
-        const qreal x = margin + (windowed ? qreal(window_start) * columns_width : 0.0) - x_offset;
-        const QRectF text_rect(x, row * height, metrics.horizontalAdvance(shown, option), height);
+    const Position selected_from = std::min(anchor_, cursor_);
+    const Position selected_to = std::max(anchor_, cursor_);
+    QTextCharFormat selected;
+    selected.setBackground(palette().highlight());
+    selected.setForeground(palette().highlightedText());
+    for (int row_number = 0; row_number * height < viewport()->height() && first + row_number < line_count();
+         ++row_number) {
+        const qsizetype index = first + row_number;
+        const Row row = row_of(index);
+        const QTextLine text_line = row.layout->lineAt(0);
+        const qreal top = qreal(row_number) * height;
         QColor foreground = palette().color(QPalette::Text);
-        if (anchor_ >= 0 && index >= selected_first && index <= selected_last) {
-            painter.fillRect(QRect(0, row * height, viewport()->width(), height), palette().highlight());
-            foreground = palette().color(QPalette::HighlightedText);
-        } else if (highlighter_) {
+        if (highlighter_) {
             const QTextCharFormat format = highlighter_(line(index));
             if (format.hasProperty(QTextFormat::BackgroundBrush))
-                painter.fillRect(text_rect, format.background());
+                painter.fillRect(QRectF(row.x, top, text_line.naturalTextWidth(), height), format.background());
             if (format.hasProperty(QTextFormat::ForegroundBrush))
                 foreground = format.foreground().color();
         }
+        // The part of the selection on this row, in the layout's own columns.
+        const Position start = starts_[size_t(index)] + row.first_column;
+        const qsizetype from = std::max<qsizetype>(0, selected_from - start);
+        const qsizetype to = std::min<qsizetype>(row.layout->text().size(), selected_to - start);
+        QList<QTextLayout::FormatRange> selections;
+        if (from < to)
+            selections.append({int(from), int(to - from), selected});
+        // A selection that goes on past the line's end takes its line feed too.
+        const Position line_end = starts_[size_t(index)] + line(index).size();
+        if (selected_from <= line_end && selected_to > line_end)
+            painter.fillRect(QRectF(row.x + text_line.naturalTextWidth(), top, column_width(), height),
+                             palette().highlight());
         painter.setPen(foreground);
-        painter.drawText(QRectF(x, row * height, 1e9, height), shown, option);
+        row.layout->draw(&painter, QPointF(row.x, top), selections);
     }
 }
 
@@ -172,24 +201,33 @@ void LineView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
-    const qsizetype line = line_at(int(event->position().y()));
-    if (!(event->modifiers() & Qt::ShiftModifier) || anchor_ < 0)
-        anchor_ = line;
-    cursor_ = line;
+    cursor_ = position_at(event->position().toPoint());
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        anchor_ = cursor_;
     viewport()->update();
 }
 
 void LineView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton) || anchor_ < 0)
+    if (!(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
-    const int y = int(event->position().y());
+    const QPoint point = event->position().toPoint();
     // Dragging past the top or the bottom scrolls on.
-    if (y < 0)
+    if (point.y() < 0)
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else if (y >= viewport()->height())
+    else if (point.y() >= viewport()->height())
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    cursor_ = line_at(std::clamp(y, 0, viewport()->height() - 1));
+    cursor_ = position_at(QPoint(point.x(), std::clamp(point.y(), 0, viewport()->height() - 1)));
+    viewport()->update();
+}
+
+void LineView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    const qsizetype index = line_at(int(event->position().y()));
+    anchor_ = starts_[size_t(index)];
+    cursor_ = anchor_ + line(index).size();
     viewport()->update();
 }
 

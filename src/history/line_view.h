@@ -6,13 +6,16 @@
 #include <QTextCharFormat>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QTextLayout;
 
 // A read-only view of a text of any size, one line per row, without wrapping.
 // Only the rows in sight are drawn, so a text of millions of lines is shown as
 // fast as a short one; each line may be coloured by a highlighter that looks at
-// the line alone. Whole lines are selected with the mouse (Shift extends) and
-// copied with the usual keys.
+// the line alone. Text is selected with the mouse (Shift extends, a double click
+// takes the whole line) and copied with the usual keys.
 class LineView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -34,7 +37,7 @@ public:
     qsizetype line_count() const { return qsizetype(starts_.size()); }
     QStringView line(qsizetype index) const;
 
-    // The selected lines joined by line feeds; empty when none is selected.
+    // The selected text, line feeds included; empty when nothing is selected.
     QString selected_text() const;
     void select_all();
     void copy() const;
@@ -45,18 +48,31 @@ protected:
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A place in the text: an offset into text_ (a line feed's offset is the end of its line).
+    using Position = qsizetype;
+
+    // One row as drawn: the whole line, or the part of a long line near the visible columns.
+    struct Row {
+        std::unique_ptr<QTextLayout> layout;
+        qsizetype first_column = 0;  // of the line, where the layout's text starts
+        qreal x = 0;                 // where it is drawn in the viewport
+    };
+
     int row_height() const;
     int column_width() const;
     qsizetype line_at(int y) const;
+    Row row_of(qsizetype line) const;
+    Position position_at(const QPoint &point) const;
     void update_scroll_bars();
 
     QString text_;
     std::vector<qsizetype> starts_;  // where each line begins in text_
     qsizetype longest_line_ = 0;    // in characters
     Highlighter highlighter_;
-    qsizetype anchor_ = -1;  // the selected lines run from anchor_ to cursor_, either way round
-    qsizetype cursor_ = -1;
+    Position anchor_ = 0;  // the selection runs from anchor_ to cursor_, either way round
+    Position cursor_ = 0;
 };

@@ -78,23 +78,49 @@ private slots:
         QCOMPARE(view.verticalScrollBar()->maximum(), 200001 - view.viewport()->height() / row);
     }
 
-    void selected_lines_are_copied()
+    void selected_text_is_copied()
     {
         LineView view;
         view.resize(300, 200);
         view.setPlainText("one\ntwo\nthree\nfour");
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const int row = view.fontMetrics().lineSpacing();
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, row + row / 2));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 2 * row + row / 2));
-        QCOMPARE(view.selected_text(), QString("two\nthree"));
+        const QFontMetrics metrics = view.fontMetrics();
+        const int row = metrics.lineSpacing();
+        // From after the "t" of "two" to after the "thr" of "three", by a click and a Shift+click.
+        const QPoint after_t(4 + metrics.horizontalAdvance("t"), row + row / 2);
+        const QPoint after_thr(4 + metrics.horizontalAdvance("thr"), 2 * row + row / 2);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, after_t);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, after_thr);
+        QCOMPARE(view.selected_text(), QString("wo\nthr"));
         QTest::keySequence(&view, QKeySequence::Copy);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("two\nthree"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("wo\nthr"));
+        // Past a line's end: up to its line feed; a double click takes the whole line.
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(290, row / 2));
+        QCOMPARE(view.selected_text(), QString("\nt"));
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, 3 * row + row / 2));
+        QCOMPARE(view.selected_text(), QString("four"));
         QTest::keySequence(&view, QKeySequence::SelectAll);
         QCOMPARE(view.selected_text(), QString("one\ntwo\nthree\nfour"));
         view.setPlainText("new");
         QCOMPARE(view.selected_text(), QString());
+    }
+
+    // Selected text is drawn in the selection's colours over the line's own.
+    void selection_is_painted_over_the_colours()
+    {
+        LineView view;
+        view.resize(300, 200);
+        view.setPlainText("+      \n-      ");
+        view.set_highlighter(&coloured);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int row = view.fontMetrics().lineSpacing();
+        const int x = 4 + view.fontMetrics().horizontalAdvance(QStringLiteral("+  "));
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(x, row / 2));
+        const QImage image = view.viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(x, row / 2), view.palette().color(QPalette::Highlight));
+        QCOMPARE(image.pixelColor(x, row + row / 2), QColor(Qt::red));
     }
 };
 
