@@ -92,22 +92,15 @@ void MainWindow::stop_threads()
 {
     if (monitor) {
         monitor->stop();
-        // Its thread ends within one poll after stop; the object must not go before it.
+        // Its thread ends right after stop; the object must not go before it.
         monitor->wait();
         is_monitor_running = false;
     }
     if (!backup_worker)
         return;
-    backup_worker->stop();  // returns once a run in progress has finished
-    // A change asked for in its last pause is copied now: the next start records the
-    // files' current times as already backed up, so it would never be copied.
-    if (backup_worker->force_backup.exchange(false)) {
-        try {
-            backup_worker->perform_backup();
-        } catch (const std::exception &error) {
-            logger().error(translate("emit_backup_error", {QString::fromUtf8(error.what())}));
-        }
-    }
+    // Returns once a run in progress has finished. A request not yet taken is left: the
+    // next start finds the files it was about without a copy of their state and copies them.
+    backup_worker->stop();
 }
 
 void MainWindow::load_settings() { read_stored_settings(*settings, *config); }

@@ -83,9 +83,10 @@ public:
     void apply_search_and_sort();
 
     // Making and starting the worker and the monitor (main_window_worker.cpp).
-    // init_backup_worker throws when the backup folder cannot be listed;
+    // init_backup_worker throws when the backup folder cannot be listed; full_backup_due
+    // adds to folder_changed and to what the replaced worker still owed.
     // init_folder_monitor reports its own failures.
-    void init_backup_worker();
+    void init_backup_worker(bool full_backup_due = false);
     void init_folder_monitor();
 
 public slots:
@@ -131,7 +132,7 @@ private:
     // init_backup_worker for the window's own callers: a failure is reported in the
     // log and the status log, and false returned, so the program goes on and the
     // user can choose another folder.
-    bool init_backup_worker_reported();
+    bool init_backup_worker_reported(bool full_backup_due = false);
     // Changes the monitor dropped or lost still need a look by the worker.
     void request_backup_for_lost_events();
     // Recent Changes lines and progress values reach their widgets in batches, the
@@ -169,8 +170,6 @@ public:
     // The last worker and monitor made, kept after they stopped; whether one runs is
     // asked of its thread. The monitor is declared last so it goes first.
     std::unique_ptr<BackupWorker> backup_worker;
-    // The source folder whose times backup_worker holds; empty until they are in place.
-    QString backup_worker_source;
     std::unique_ptr<FolderMonitor> monitor;
     std::unique_ptr<QTimer> update_backup_history_timer;
     // The entries of the last walk, in walk order; absent until a walk found the source folder.

@@ -36,8 +36,10 @@ void MainWindow::select_source_folder()
         backup_worker->stop();  // returns once a run in progress has finished
     // Still the old folder_changed and the stopped worker, so a full backup it had due
     // passes on. A failure is reported; the folder is in use all the same.
-    init_backup_worker_reported();
-    if (changed && backup_worker)
+    const BackupWorker *old_worker = backup_worker.get();
+    init_backup_worker_reported(changed);
+    // No new worker (no backup folder yet): the stopped one carries it to the next.
+    if (changed && backup_worker && backup_worker.get() == old_worker)
         backup_worker->need_full_backup = true;
 
     last_monitored_folder = folder;
@@ -60,14 +62,8 @@ void MainWindow::select_backup_folder()
     save_settings();
     update_backup_history();
 
-    bool pending_full_backup = false;
-    if (backup_worker) {
-        pending_full_backup = backup_worker->need_full_backup;
-        backup_worker->stop();
-    }
+    // The new worker takes over a full backup the old one had pending.
     init_backup_worker_reported();
-    if (pending_full_backup && backup_worker)
-        backup_worker->need_full_backup = true;
 }
 
 void MainWindow::start_monitor()
@@ -109,8 +105,7 @@ void MainWindow::manual_backup()
         show_message(MessageKind::Warning, this, translate("warning"), translate("backup_worker_not_running"));
         return;
     }
-    backup_worker->need_full_backup = true;
-    backup_worker->request_backup();
+    backup_worker->request_full_backup();
 }
 
 void MainWindow::on_backup_worker_finished() { append_status(translate("backup_worker_stopped")); }

@@ -167,7 +167,10 @@ void MainWindow::reset_settings()
     // Also without a monitor: an automatic start whose folder was missing showed the running look.
     is_monitor_running = false;
     set_monitor_look(MonitorLook::Stopped);
-    if (backup_worker)
+    if (backup_worker) {
         backup_worker->stop();  // returns once a run in progress has finished
+        // What it had not begun was meant for the folders just cleared.
+        backup_worker->discard_pending();
+    }
     show_message(MessageKind::Information, this, translate("settings_reset"), translate("all_settings_reset"));
 }

@@ -12,66 +12,46 @@
 #include <QFileInfo>
 #include <QPointer>
 
-void MainWindow::init_backup_worker()
+void MainWindow::init_backup_worker(bool full_backup_due)
 {
     const QString source = config->value(QStringLiteral("source_folder")).toString();
     const QString backup = config->value(QStringLiteral("backup_folder")).toString();
     if (source.isEmpty() || backup.isEmpty())
         return;
 
-    bool pending_full_backup = false;
-    bool pending_request = false;
-    std::optional<RecordedFiles> handed_over_times;
-    if (backup_worker) {
-        pending_full_backup = backup_worker->need_full_backup;
+    if (backup_worker)
         backup_worker->stop();  // returns once a run in progress has finished
-        // Its thread has ended, so its flag and times stay as they are. Fresh times would
-        // hide a change it had not yet copied (a request not served, a copy that failed)
-        // until the file changed again.
-        if (backup_worker_source == source) {
-            pending_request = backup_worker->force_backup;
-            handed_over_times = backup_worker->file_mod_times();
-        }
-    }
     // Listed before the old worker is let go: a folder that cannot be listed leaves it in
     // place, with what it still owes, for the next attempt.
     const bool earlier_runs = QFileInfo::exists(backup) && !list_timestamp_folders(backup).isEmpty();
 
-    backup_worker = std::make_unique<BackupWorker>(config);
-    backup_worker_source.clear();
-    BackupWorker *worker = backup_worker.get();
+    auto worker = std::make_unique<BackupWorker>(config);
     // Every report crosses from the worker's thread into the GUI thread.
-    connect(worker, &BackupWorker::progress, this, &MainWindow::update_progress, Qt::QueuedConnection);
-    connect(worker, &BackupWorker::status, this, &MainWindow::update_status, Qt::QueuedConnection);
-    connect(worker, &BackupWorker::backed_up, this, &MainWindow::handle_backed_up, Qt::QueuedConnection);
-    connect(worker, &BackupWorker::notification, this, &MainWindow::show_notification, Qt::QueuedConnection);
-    connect(worker, &QThread::finished, this, &MainWindow::on_backup_worker_finished, Qt::QueuedConnection);
-    connect(worker, &BackupWorker::error_occurred, this, &MainWindow::show_backup_error, Qt::QueuedConnection);
+    connect(worker.get(), &BackupWorker::progress, this, &MainWindow::update_progress, Qt::QueuedConnection);
+    connect(worker.get(), &BackupWorker::status, this, &MainWindow::update_status, Qt::QueuedConnection);
+    connect(worker.get(), &BackupWorker::backed_up, this, &MainWindow::handle_backed_up, Qt::QueuedConnection);
+    connect(worker.get(), &BackupWorker::notification, this, &MainWindow::show_notification, Qt::QueuedConnection);
+    connect(worker.get(), &QThread::finished, this, &MainWindow::on_backup_worker_finished, Qt::QueuedConnection);
+    connect(worker.get(), &BackupWorker::error_occurred, this, &MainWindow::show_backup_error, Qt::QueuedConnection);
 
     // Earlier runs in this backup folder: the user has had a first backup, so runs notify.
     worker->initial_backup_complete = earlier_runs;
-
-    if (folder_changed || pending_full_backup) {
-        // Nothing recorded, so even an incremental first run copies every file.
+    // A full backup or a request the old worker had not begun; what it had copied the
+    // new one finds in the backup folder itself.
+    if (backup_worker)
+        worker->take_over(*backup_worker);
+    if (folder_changed || full_backup_due)
         worker->need_full_backup = true;
-    } else if (handed_over_times) {
-        worker->need_full_backup = false;
-        for (auto time = handed_over_times->cbegin(); time != handed_over_times->cend(); ++time)
-            worker->record_mod_time(time.key(), time.value());
-    } else {
-        worker->need_full_backup = false;
-        worker->record_current_mod_times(source);
-    }
-    if (pending_request)
-        worker->request_backup();
-    backup_worker_source = source;
-    worker->start();
+    // On the worker's own thread: walking a large tree must not hold up the window.
+    worker->look_at_files_on_start();
+    backup_worker = std::move(worker);
+    backup_worker->start();
 }
 
-bool MainWindow::init_backup_worker_reported()
+bool MainWindow::init_backup_worker_reported(bool full_backup_due)
 {
     try {
-        init_backup_worker();
+        init_backup_worker(full_backup_due);
         return true;
     } catch (...) {
         const QString reason = current_error_text();

@@ -1,5 +1,6 @@
 #include "backup_worker.h"
 
+#include "backup_layout.h"
 #include "backup_rules.h"
 #include "file_copy.h"
 #include "logging.h"
@@ -7,17 +8,17 @@
 #include "timestamp_folders.h"
 #include "translations.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutexLocker>
 
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr unsigned long PASS_PAUSE_MS = 1000;
 constexpr unsigned long ERROR_PAUSE_MS = 5000;
-// Times of whole seconds (FAT keeps even ones), whatever the file system says of itself.
-constexpr ModTime COARSE_TICK_NS = 2'000'000'000;
 
 // The entry's folder relative to the source folder; "." for the source folder itself.
 // The walk forms every folder by joining onto the source text, so it is a prefix.
@@ -37,15 +38,6 @@ bool holds_source(const QString &folder, const QString &source)
     const QString canonical_folder = QFileInfo(folder).canonicalFilePath();
     return !canonical_source.isEmpty() && !canonical_folder.isEmpty()
            && (canonical_source == canonical_folder || canonical_source.startsWith(canonical_folder + u'/'));
-}
-
-// Whether a file time lies within one tick of the file system's clock of moment, or
-// after it. Whole seconds tell of a coarse clock whatever the file system reports.
-bool within_tick(ModTime time, ModTime moment, qint64 tick)
-{
-    if (time % 1'000'000'000 == 0)
-        tick = std::max(tick, COARSE_TICK_NS);
-    return time >= moment - tick;
 }
 
 // The folder key of a folder text: without trailing separators, which only the source
@@ -93,6 +85,15 @@ private:
     QHash<QString, FileRecord> *records_ = nullptr;
 };
 
+// Ends the start-up walks when the worker is stopped.
+struct LookStopped {};
+
+bool is_regular_file(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 QString ScanEntry::path() const { return join_path(folder, name); }
@@ -112,9 +113,114 @@ void BackupWorker::request_backup() { force_backup = true; }
 
 void BackupWorker::stop()
 {
-    running = false;
+    {
+        QMutexLocker lock(&pause_mutex_);
+        running = false;
+        pause_ended_.wakeAll();
+    }
     if (QThread::currentThread() != this)
         wait();
+}
+
+void BackupWorker::pause(unsigned long ms)
+{
+    QMutexLocker lock(&pause_mutex_);
+    const QDeadlineTimer deadline(ms);
+    while (running && !deadline.hasExpired())
+        pause_ended_.wait(&pause_mutex_, deadline);
+}
+
+void BackupWorker::request_full_backup()
+{
+    need_full_backup = true;
+    request_backup();
+}
+
+void BackupWorker::take_over(BackupWorker &previous)
+{
+    previous.stop();
+    if (previous.need_full_backup)
+        need_full_backup = true;
+    if (previous.force_backup)
+        force_backup = true;
+}
+
+void BackupWorker::discard_pending()
+{
+    need_full_backup = false;
+    force_backup = false;
+}
+
+void BackupWorker::look_at_files_on_start() { look_on_start_ = true; }
+
+void BackupWorker::look_at_files()
+{
+    try {
+        if (need_full_backup || seed_from_backup_folder(config()->value(QStringLiteral("source_folder")).toString()))
+            force_backup = true;
+    } catch (const std::exception &error) {
+        // Nothing is recorded, so the run copies every file; it reports the fault itself.
+        logger().error(QStringLiteral("Cannot compare the files with their copies: ")
+                       + QString::fromUtf8(error.what()));
+        force_backup = true;
+    }
+}
+
+bool BackupWorker::seed_from_backup_folder(const QString &source_folder)
+{
+    struct Found {
+        QString folder;
+        QString name;
+        QString relative;
+        FileState state;
+    };
+    QList<Found> found;
+    QHash<QString, FileState> states;
+    QList<Found> recorded;  // with a current copy, or no run copies them
+    const QString source_prefix = join_path(source_folder, QString());
+    const QString backup_folder = backup_folder_setting();
+    try {
+        walk_source_files(source_folder, backup_folder,
+                          [&](const QString &folder, const QString &name, const FileStatus &status) {
+                              if (!running)
+                                  throw LookStopped{};
+                              // A sub-folder that cannot be read is passed over without a word.
+                              if (status.folder || is_temp_file(name))
+                                  return;
+                              const QString path = join_path(folder, name);
+                              if (!status.ok) {
+                                  logger().error(translate("log_error_getting_mtime", {path, status.error}));
+                                  return;
+                              }
+                              Found file{folder, name, path.mid(source_prefix.size()), {status.size, status.mtime_ns}};
+                              if (status.size > MAX_FILE_SIZE) {
+                                  recorded.append(file);
+                                  return;
+                              }
+                              states.insert(file.relative, file.state);
+                              found.append(file);
+                          });
+    } catch (const LookStopped &) {
+        return false;
+    }
+    const QHash<QString, QString> current =
+        current_copies(backup_folder, states, file_time_tick(source_folder), [this] { return !running; });
+    if (!running)
+        return false;
+    bool left = false;
+    for (const Found &file : std::as_const(found)) {
+        // A FIFO or device would fail its copy at every start; it has nothing to copy.
+        if (current.contains(file.relative) || !is_regular_file(join_path(file.folder, file.name)))
+            recorded.append(file);
+        else
+            left = true;
+    }
+    QMutexLocker lock(&times_mutex_);
+    FolderCursor cursor(file_mod_times_);
+    for (const Found &file : std::as_const(recorded))
+        cursor.records(file.folder).insert(file.name,
+                                           {file.state.mtime_ns, file.state.size, current.value(file.relative)});
+    return left;
 }
 
 void BackupWorker::set_config(std::shared_ptr<SettingsMap> config)
@@ -397,6 +503,8 @@ void BackupWorker::cleanup_old_backups()
 
 void BackupWorker::run()
 {
+    if (look_on_start_)
+        look_at_files();
     while (running) {
         bool taken = false;
         QString error_text;
@@ -408,7 +516,7 @@ void BackupWorker::run()
                 taken = false;
                 initial_backup_complete = true;
             }
-            QThread::msleep(PASS_PAUSE_MS);
+            pause(PASS_PAUSE_MS);
             continue;
         } catch (const std::exception &error) {
             error_text = QString::fromUtf8(error.what());
@@ -419,6 +527,6 @@ void BackupWorker::run()
             force_backup = true;  // the same request is served again after the pause
         emit status(translate("emit_backup_error", {error_text}));
         emit error_occurred(error_text);
-        QThread::msleep(ERROR_PAUSE_MS);
+        pause(ERROR_PAUSE_MS);
     }
 }

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -54,8 +55,21 @@ public:
     // Asks for one run; requests made while idle merge into one, a request made
     // during a run leads to one more run after it.
     void request_backup();
-    // Ends the loop after the current pass and waits for the thread; safe to repeat.
+    // Ends the loop and waits for the thread; a run in progress is finished first, a
+    // pause ends at once. Safe to repeat.
     void stop();
+    // Backup Now: the next run copies every eligible file.
+    void request_full_backup();
+    // Set before start: what a stopped worker this one replaces still owed, a full
+    // backup due and a request not yet served, is owed by this one.
+    void take_over(BackupWorker &previous);
+    // After stop: a pending request and full backup are dropped, so nothing of them runs
+    // later, not even through a worker that takes over.
+    void discard_pending();
+    // Set before start: the thread begins with a full backup at once when one is due;
+    // otherwise it records the files the backup folder holds a current copy of (see
+    // seed_from_backup_folder) and, when any has none, starts a run at once.
+    void look_at_files_on_start();
     // The settings a running worker reads from now on (the window hands a copy on save).
     void set_config(std::shared_ptr<SettingsMap> config);
     std::shared_ptr<SettingsMap> config() const;
@@ -63,13 +77,20 @@ public:
     // Shared by the window's three name tests.
     static bool is_temp_file(const QString &file_path);
 
-    // file_mod_times, guarded: the window seeds it before start, the worker's runs use it.
+    // file_mod_times, guarded: the worker records it at its start and in its runs.
     void record_mod_time(const QString &path, const FileRecord &record);
     std::optional<ModTime> recorded_mod_time(const QString &path) const;
     RecordedFiles file_mod_times() const;
     // Records the current time of every non-temporary file of source_folder, walked as
     // the scans walk it; a file whose time cannot be read is logged and passed over.
     void record_current_mod_times(const QString &source_folder);
+    // Records each non-temporary file of source_folder whose newest copy in the backup
+    // folder has its current size and time (to be checked against that copy when the
+    // copy was made within a tick of the file's time), and each that no run copies
+    // (larger than MAX_FILE_SIZE, or no regular file). True when a file is left
+    // unrecorded, so that a run copies it. A stop during the walks ends them at once with
+    // nothing recorded (false). Throws when the backup folder cannot be listed.
+    bool seed_from_backup_folder(const QString &source_folder);
 
     // The two scans: every eligible file (recording its time), or only those changed since
     // they were recorded, or never recorded (recording the new time): another time or
@@ -106,6 +127,9 @@ protected:
     void run() override;
 
 private:
+    // Sleeps for ms, or until stop.
+    void pause(unsigned long ms);
+    void look_at_files();
     QList<ScanEntry> scan(const QString &source, bool changed_only);
     QString backup_folder_setting() const;
     // Copies the listed files into folder; returns the number that failed.
@@ -126,4 +150,7 @@ private:
     std::function<QDateTime()> clock_;
     std::function<void(int ms)> wait_ms_;
     std::optional<qint64> file_time_tick_;
+    bool look_on_start_ = false;
+    QMutex pause_mutex_;
+    QWaitCondition pause_ended_;
 };

@@ -26,7 +26,11 @@ void FolderChangeHandler::on_deleted(const WatchEvent &event)
 
 void FolderChangeHandler::on_moved(const WatchEvent &event)
 {
-    if (!event.is_directory)
+    // A folder renamed in the tree keeps its watches, so its files, all at new paths now,
+    // give no event of their own: only a backup scan finds them.
+    if (event.is_directory)
+        emit events_lost();
+    else
         emit file_changed(event.dest_path, MODIFIED);
 }
 

@@ -13,7 +13,8 @@ class FolderChangeHandler : public QObject, public WatchEventHandler {
 public:
     FolderChangeHandler() = default;
 
-    // Folder events are ignored; a move is a modification at its destination.
+    // Folder events are ignored, but for a folder renamed in the tree, which asks for a
+    // backup scan (events_lost); a file's move is a modification at its destination.
     void on_created(const WatchEvent &event) override;
     void on_modified(const WatchEvent &event) override;
     void on_deleted(const WatchEvent &event) override;

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::chrono::nanoseconds DEBOUNCE = std::chrono::seconds(1);
-constexpr unsigned long STOP_FLAG_PERIOD_MS = 100;
 
 std::chrono::nanoseconds monotonic_now()
 {
@@ -67,8 +66,8 @@ void FolderMonitor::run()
     try {
         emit status(translate("starting_monitor_for", {folder_path_}));
         start_watcher();
-        while (running_)
-            msleep(STOP_FLAG_PERIOD_MS);
+        std::unique_lock<std::mutex> lock(stop_mutex_);
+        stop_wake_.wait(lock, [this] { return !running_; });
     } catch (...) {
         emit status(QStringLiteral("Error in monitor thread: ") + current_error_text());
     }
@@ -87,6 +86,10 @@ void FolderMonitor::start_watcher()
             &FolderMonitor::handle_watch_problem);
     observer_ = watcher_factory_();
     observer_->schedule(event_handler_.get(), folder_path_, true);
+    made_observer_ = observer_.get();
+    // A stop that came before made_observer_ was set has not seen it: cut short here.
+    if (!running_)
+        observer_->abandon_start();
     observer_->start();
 }
 
@@ -104,7 +107,14 @@ void FolderMonitor::stop()
 
 void FolderMonitor::halt_watcher()
 {
-    running_ = false;
+    {
+        std::lock_guard<std::mutex> lock(stop_mutex_);
+        running_ = false;
+    }
+    stop_wake_.notify_all();
+    // A set-up walk of a large tree holds the mutex; it gives up instead of finishing.
+    if (RecursiveWatcher *starting = made_observer_)
+        starting->abandon_start();
     std::lock_guard<std::mutex> lock(observer_mutex_);
     if (observer_) {
         observer_->stop();

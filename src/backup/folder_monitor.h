@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,8 +54,8 @@ signals:
     void file_changed(const QString &path, const QString &change_type);
     void status(const QString &text);
     void file_created();
-    // Changes went unreported (the watcher's queue overflowed, or a repeat within the
-    // debounce time was dropped). A linked worker is asked for a backup already; a window
+    // Changes went unreported (the watcher's queue overflowed, a repeat within the
+    // debounce time was dropped, or a folder was renamed with its files). A linked worker is asked for a backup already; a window
     // whose monitor has no worker can connect this to its own.
     void events_lost();
 
@@ -75,11 +76,16 @@ private:
     const QPointer<BackupWorker> backup_worker_;
     std::atomic<bool> running_{true};
     std::atomic<bool> stopped_{false};
+    // The thread waits on these for stop, so it ends at once.
+    std::mutex stop_mutex_;
+    std::condition_variable stop_wake_;
     WatcherFactory watcher_factory_;
     Clock clock_;
 
     // Guards making and starting the watcher against stop's stopping and joining it.
     std::mutex observer_mutex_;
+    // The watcher once made, for stop to cut short its set-up without the mutex.
+    std::atomic<RecursiveWatcher *> made_observer_{nullptr};
     // Declared before observer_ so the watcher goes first and never calls a dead handler.
     std::unique_ptr<FolderChangeHandler> event_handler_;
     std::unique_ptr<RecursiveWatcher> observer_;

@@ -38,6 +38,9 @@ public:
     // Watches the scheduled folder and starts delivering. Throws std::runtime_error
     // with a readable message when the folder cannot be watched.
     virtual void start() = 0;
+    // Makes a start() in progress on another thread give up its set-up soon, as if the
+    // folder held no more folders; stop() and join() are still due. Callable at any time.
+    virtual void abandon_start() {}
     // No handler call starts after this returns; a call already running on another
     // thread is waited for. Safe to repeat, and from the handler itself.
     virtual void stop() = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -52,7 +53,10 @@ DirectoryId directory_id(const QString &path)
 bool walk_folder(const QString &folder, const DirectoryId &skip,
                  const std::function<void(const QString &, const QString &, const FileStatus &)> &visit)
 {
-    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    // Closed also when visit throws.
+    std::unique_ptr<DIR, int (*)(DIR *)> open_listing(::opendir(QFile::encodeName(folder).constData()),
+                                                      ::closedir);
+    DIR *listing = open_listing.get();
     if (!listing)
         return false;
     const int folder_fd = ::dirfd(listing);
@@ -83,7 +87,7 @@ bool walk_folder(const QString &folder, const DirectoryId &skip,
             continue;
         visit(folder, name, status_from(info));
     }
-    ::closedir(listing);
+    open_listing.reset();  // before the sub-folders: one open listing at a time
     for (const QString &name : sub_folders) {
         const QString path = join_path(folder, name);
         if (skip.valid && directory_id(path) == skip)

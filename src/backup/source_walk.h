@@ -23,6 +23,7 @@ struct FileStatus {
 // folders are not entered, a sub-folder that cannot be listed is visited with its
 // error, and the folder skip_folder names is not entered under any spelling, so
 // backups kept inside the source tree are never walked. An empty or missing source yields nothing.
+// An exception thrown by visit ends the walk and passes on.
 void walk_source_files(
     const QString &source, const QString &skip_folder,
     const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit);

@@ -16,6 +16,7 @@ public:
     void schedule(WatchEventHandler *handler, const QString &folder, bool recursive) override;
     void stop() override;
     void join() override;
+    void abandon_start() override { stop_requested_ = true; }
 
 protected:
     ThreadedWatcher() = default;

@@ -8,9 +8,13 @@
 #include "test_environment.h"
 #include "timestamp_folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextEdit>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 // The limit of every wait for another thread or process: generous, since on a loaded
 // machine they may start late, and a wait ends as soon as its condition holds.
@@ -34,6 +38,28 @@ inline QByteArray read_file(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Puts into the timestamp folder run_name of backup a copy of source's file at
+// relative_path as a run makes it: same content and modification time to the ns.
+// Returns the timestamp folder's path.
+inline QString keep_copy(const QString &backup, const QString &run_name, const QString &source,
+                         const QString &relative_path)
+{
+    const QString run = backup + "/" + run_name;
+    const QString from = source + "/" + relative_path;
+    const QString copy = run + "/" + relative_path;
+    QDir().mkpath(QFileInfo(copy).path());
+    QFile::remove(copy);
+    if (!QFile::copy(from, copy))
+        qFatal("cannot copy a fixture file");
+    struct stat info {};
+    if (::stat(QFile::encodeName(from).constData(), &info) != 0)
+        qFatal("cannot read a fixture file's time");
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0) != 0)
+        qFatal("cannot set a fixture copy's time");
+    return run;
 }
 
 // The timestamp folders under backup that hold relative_path.

@@ -36,7 +36,9 @@ private slots:
         QDir().mkpath(source + "/sub");
         write_file(source + "/a.txt", "first");
         write_file(source + "/sub/b.txt", "b");
-        // The same folder as last time: only later changes are copied.
+        // The same folder as last time, backed up before: only later changes are copied.
+        const QString earlier = keep_copy(backup, "20250101_000000", source, "a.txt");
+        keep_copy(backup, "20250101_000000", source, "sub/b.txt");
         write_folders_store(source, backup, "last_monitored_folder=" + source + "\n");
         MainWindow window;
         window.show();
@@ -83,15 +85,15 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(change_notified(), THREAD_WAIT_MS);
         // Changed files only; never the temporary name or the large file.
-        QVERIFY(folders_holding(backup, "sub/b.txt").isEmpty());
+        QCOMPARE(folders_holding(backup, "sub/b.txt"), QStringList{earlier});
         QVERIFY(folders_holding(backup, "~lock.txt").isEmpty());
         QVERIFY(folders_holding(backup, "big.bin").isEmpty());
         QVERIFY(!any_row_contains(window.file_list, "~lock.txt"));
 
         // Backup Now: one run with every eligible file.
         window.manual_backup();
-        QTRY_VERIFY_WITH_TIMEOUT(!folders_holding(backup, "sub/b.txt").isEmpty(), THREAD_WAIT_MS);
-        const QString full = folders_holding(backup, "sub/b.txt").first();
+        QTRY_VERIFY_WITH_TIMEOUT(folders_holding(backup, "sub/b.txt").size() == 2, THREAD_WAIT_MS);
+        const QString full = folders_holding(backup, "sub/b.txt").last();
         QTRY_VERIFY_WITH_TIMEOUT(read_file(full + "/a.txt") == content, THREAD_WAIT_MS);
         QVERIFY(!QFileInfo::exists(full + "/~lock.txt"));
         QVERIFY(!QFileInfo::exists(full + "/big.bin"));

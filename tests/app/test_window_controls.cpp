@@ -31,6 +31,20 @@ QString source_folder(const QString &name)
 }
 
 bool worker_runs(const MainWindow &window) { return window.backup_worker && window.backup_worker->isRunning(); }
+
+// How the window's new worker began, once it has: a full backup at once, or a look at
+// the backup folder that found a copy of a.txt's current state, so no run.
+void verify_worker_began(const MainWindow &window, const QString &source, bool full_backup)
+{
+    if (full_backup) {
+        QTRY_VERIFY_WITH_TIMEOUT(window.status_bar->toPlainText().contains("Performing full backup to "),
+                                 THREAD_WAIT_MS);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window.backup_worker->recorded_mod_time(source + "/a.txt"), THREAD_WAIT_MS);
+    QVERIFY(!window.backup_worker->need_full_backup);
+    QVERIFY(!window.status_bar->toPlainText().contains("Performing"));
+}
 bool monitor_runs(const MainWindow &window) { return window.monitor && window.monitor->isRunning(); }
 
 }  // namespace
@@ -61,16 +75,16 @@ private slots:
         QFETCH(bool, watching);
         QFETCH(bool, full_backup_due);
         const QString backup = TestEnvironment::current().make_folder("auto_backup");
+        if (watching)
+            keep_copy(backup, "20250101_000000", source, "a.txt");
         write_folders_store(source, backup, "last_monitored_folder=" + last_folder + "\n");
         MainWindow window;
         QCOMPARE(monitor_runs(window), watching);
         QCOMPARE(window.is_monitor_running, watching);
         verify_look(window, watching, watching ? GRADIENT_RUNNING_BUTTON_STYLE : get_button_style("primary"));
         QVERIFY(worker_runs(window));
-        QCOMPARE(window.backup_worker->need_full_backup.load(), full_backup_due);
-        // Only a worker with no full backup due knows the files already there.
-        QCOMPARE(window.backup_worker->file_mod_times().contains(source + "/a.txt"), !full_backup_due);
-        QVERIFY(!window.backup_worker->initial_backup_complete);
+        // Only a worker with no full backup due takes the copies already there for the files'.
+        verify_worker_began(window, source, full_backup_due);
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
 
@@ -147,11 +161,13 @@ private slots:
         QFETCH(bool, full_backup_due);
         const QString first = source_folder("choose_first");
         const QString chosen = chosen_name.isEmpty() ? first : source_folder(chosen_name);
-        write_folders_store(first, TestEnvironment::current().make_folder("choose_backup"),
-                            "last_monitored_folder=" + first + "\n");
+        const QString backup = TestEnvironment::current().make_folder("choose_backup");
+        keep_copy(backup, "20250101_000000", first, "a.txt");
+        write_folders_store(first, backup, "last_monitored_folder=" + first + "\n");
         MainWindow window;
         QVERIFY(monitor_runs(window));
         QVERIFY(worker_runs(window));
+        verify_worker_began(window, first, false);
         window.backup_worker->need_full_backup = old_worker_had_full_backup_due;
 
         DialogScript::current().expect_folder(chosen);
@@ -165,9 +181,7 @@ private slots:
         QCOMPARE(window.last_monitored_folder, chosen);
         QCOMPARE(window.folder_changed, folder_changed);
         QVERIFY(worker_runs(window));
-        QCOMPARE(window.backup_worker->need_full_backup.load(), full_backup_due);
-        // Seeded unless a full backup was due when the worker was made; a changed folder arms it after.
-        QCOMPARE(window.backup_worker->file_mod_times().contains(chosen + "/a.txt"), !old_worker_had_full_backup_due);
+        verify_worker_began(window, chosen, full_backup_due);
         QCOMPARE(list_rows(window.file_browser), QStringList{"a.txt"});
 
         // The monitor's stop line now, the old worker's end once the event loop runs;
@@ -199,7 +213,7 @@ private slots:
         DialogScript::current().expect_folder(TestEnvironment::current().make_folder("lone_backup"));
         window.select_backup_folder();
         QVERIFY(worker_runs(window));
-        QVERIFY(window.backup_worker->need_full_backup);
+        verify_worker_began(window, chosen, true);
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
 
@@ -252,15 +266,17 @@ private slots:
         QFETCH(bool, pending);
         const QString source = source_folder("again_source");
         const QString backup = TestEnvironment::current().make_folder("again_backup");
+        keep_copy(backup, "20250101_000000", source, "a.txt");
         write_folders_store(source, backup, "last_monitored_folder=" + source + "\n");
         MainWindow window;
         QVERIFY(worker_runs(window));
+        verify_worker_began(window, source, false);
         window.backup_worker->need_full_backup = pending;
 
         DialogScript::current().expect_folder(backup);
         window.select_backup_folder();
         QVERIFY(worker_runs(window));
-        QCOMPARE(window.backup_worker->need_full_backup.load(), pending);
+        verify_worker_began(window, source, pending);
         QTRY_VERIFY_WITH_TIMEOUT(status_lines(window.status_bar).contains("Backup worker stopped"), THREAD_WAIT_MS);
     }
 
@@ -285,7 +301,9 @@ private slots:
             QDir().mkpath(backup + "/" + entry);
         else
             write_file(backup + "/" + entry, "x");
-        write_store("source_folder=" + source_folder("earlier_source") + "\nauto_start_monitor=false\n");
+        // No file to copy, so no run sets the flag meanwhile.
+        write_store("source_folder=" + TestEnvironment::current().make_folder("earlier_source")
+                    + "\nauto_start_monitor=false\n");
         MainWindow window;
         DialogScript::current().expect_folder(backup);
         window.select_backup_folder();

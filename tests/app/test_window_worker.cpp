@@ -1,16 +1,24 @@
-// What a replaced backup worker still owed: a change it had not yet copied, or a
-// request it had not yet served, passes to the worker the window makes next; a
-// request still pending at close is served before the window goes.
+// A new worker copies every file whose current state the backup folder holds no copy
+// of, at once; what a replaced worker still owed passes to the next one; the close and
+// Reset never copy, and what they interrupt is found again by the next start.
 #include "backup_window_fixture.h"
 #include "backup_worker.h"
 #include "dialog_runner.h"
+#include "folder_monitor.h"
 #include "main_window.h"
 #include "test_environment.h"
 #include "window_test_helpers.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDir>
+
+#include <atomic>
 
 namespace {
+
+const QString EARLIER_RUN = "20250101_000000";
+const QString LATER_RUN = "20250102_000000";
 
 // Rewrites path with a time clearly after anything recorded so far, so the change
 // is seen whatever the file system's time resolution.
@@ -31,19 +39,51 @@ bool holds_copy(const QString &backup, const QString &name, const QByteArray &co
     return false;
 }
 
-// A window on both folders whose worker the test starts itself (nothing starts by
-// itself, no change notifications), with the worker then stopped before its next look.
-void start_then_stop_worker(MainWindow &window)
-{
-    window.init_backup_worker();
-    QVERIFY(window.backup_worker && window.backup_worker->isRunning());
-    window.backup_worker->stop();
-}
-
-void write_quiet_store(const QString &source, const QString &backup)
+void write_quiet_store(const QString &source, const QString &backup, const QString &extra = {})
 {
     write_folders_store(source, backup,
-                        "last_monitored_folder=" + source + "\nauto_start_monitor=false\nnotify_on_change=false\n");
+                        "last_monitored_folder=" + source + "\nauto_start_monitor=false\nnotify_on_change=false\n"
+                            + extra);
+}
+
+// A source folder holding a.txt and a backup folder whose earlier run holds its copy.
+struct BackedUp {
+    QString source;
+    QString backup;
+};
+
+BackedUp backed_up_folders(const QString &name)
+{
+    TestEnvironment &environment = TestEnvironment::current();
+    const BackedUp folders{environment.make_folder(name + "_source"), environment.make_folder(name + "_backup")};
+    write_file(folders.source + "/a.txt", "a");
+    keep_copy(folders.backup, EARLIER_RUN, folders.source, "a.txt");
+    return folders;
+}
+
+// Counts the copies the window's worker reports from the GUI thread: there must be none.
+class GuiThreadCopies {
+public:
+    void watch(BackupWorker *worker)
+    {
+        QObject::connect(
+            worker, &BackupWorker::backed_up, worker,
+            [this] {
+                if (QThread::currentThread() == qApp->thread())
+                    ++count;
+            },
+            Qt::DirectConnection);
+    }
+    std::atomic<int> count{0};
+};
+
+// Waits until the worker has compared the files with the backup folder (every named
+// file has a recorded time) and no run came of it.
+void verify_settled_without_run(const MainWindow &window, const QString &source, const QStringList &names)
+{
+    for (const QString &name : names)
+        QTRY_VERIFY_WITH_TIMEOUT(window.backup_worker->recorded_mod_time(source + "/" + name), THREAD_WAIT_MS);
+    QVERIFY(!window.status_bar->toPlainText().contains("Performing"));
 }
 
 }  // namespace
@@ -53,6 +93,81 @@ class TestWindowWorker : public QObject {
 
 private slots:
     void init() { DialogScript::current().clear(); }
+
+    void start_copies_what_has_no_copy_of_its_state_data()
+    {
+        QTest::addColumn<QStringList>("kept");      // copies in an earlier run
+        QTest::addColumn<QStringList>("edited");    // changed while the program was closed
+        QTest::addColumn<QStringList>("outdated");  // a later run holds another state of these
+        QTest::addColumn<QStringList>("copied");
+        QTest::newRow("never copied") << QStringList{} << QStringList{} << QStringList{} << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("edited while closed")
+            << QStringList{"a.txt", "b.txt"} << QStringList{"a.txt"} << QStringList{} << QStringList{"a.txt"};
+        // A kill during a run: only some copies were made.
+        QTest::newRow("created after a kill")
+            << QStringList{"a.txt"} << QStringList{} << QStringList{} << QStringList{"b.txt"};
+        // The newest copy is the one that counts.
+        QTest::newRow("newest copy of another state")
+            << QStringList{"a.txt", "b.txt"} << QStringList{} << QStringList{"b.txt"} << QStringList{"b.txt"};
+        QTest::newRow("all copied") << QStringList{"a.txt", "b.txt"} << QStringList{} << QStringList{} << QStringList{};
+    }
+
+    void start_copies_what_has_no_copy_of_its_state()
+    {
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, edited);
+        QFETCH(QStringList, outdated);
+        QFETCH(QStringList, copied);
+        TestEnvironment &environment = TestEnvironment::current();
+        const QString source = environment.make_folder("state_source");
+        const QString backup = environment.make_folder("state_backup");
+        QDir().mkpath(source + "/sub");
+        write_file(source + "/a.txt", "a");
+        write_file(source + "/sub/b.txt", "b");
+        const auto relative = [](const QString &name) { return name == "b.txt" ? "sub/" + name : name; };
+        for (const QString &name : kept)
+            keep_copy(backup, EARLIER_RUN, source, relative(name));
+        for (const QString &name : outdated) {
+            const QString copy = backup + "/" + LATER_RUN + "/" + relative(name);
+            QDir().mkpath(QFileInfo(copy).path());
+            write_file(copy, "an older state");
+        }
+        for (const QString &name : edited)
+            write_newer(source + "/" + relative(name), "edited");
+        // The same folder as last time, so no full backup is due; nothing changes after the start.
+        write_folders_store(source, backup, "last_monitored_folder=" + source + "\nnotify_on_change=false\n");
+        MainWindow window;
+        QVERIFY(window.backup_worker && window.backup_worker->isRunning());
+
+        if (copied.isEmpty()) {
+            verify_settled_without_run(window, source, {"a.txt", "sub/b.txt"});
+            QCOMPARE(list_timestamp_folders(backup), QStringList{backup + "/" + EARLIER_RUN});
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(status_lines(window.status_bar).filter("Backup completed successfully").size() == 1,
+                                 THREAD_WAIT_MS);
+        QVERIFY(window.status_bar->toPlainText().contains("Performing incremental backup to "));
+        const QString run = list_timestamp_folders(backup).last();
+        QVERIFY(run != backup + "/" + EARLIER_RUN && run != backup + "/" + LATER_RUN);
+        for (const QString &name : {QString("a.txt"), QString("b.txt")}) {
+            const QString copy = run + "/" + relative(name);
+            QCOMPARE(QFileInfo::exists(copy), copied.contains(name));
+            if (copied.contains(name))
+                QCOMPARE(read_file(copy), read_file(source + "/" + relative(name)));
+        }
+        QVERIFY(DialogScript::current().boxes().isEmpty());
+    }
+
+    // A folder not monitored before gets its full backup at once, without waiting for a change.
+    void changed_source_folder_gets_its_full_backup_at_once()
+    {
+        const auto [source, backup] = backed_up_folders("full");
+        write_folders_store(source, backup, "last_monitored_folder=/data/old\nnotify_on_change=false\n");
+        MainWindow window;
+        QTRY_VERIFY_WITH_TIMEOUT(folders_holding(backup, "a.txt").size() == 2, THREAD_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(window.status_bar->toPlainText().contains("Performing full backup to "),
+                                 THREAD_WAIT_MS);
+    }
 
     void replaced_worker_hands_over_what_it_owed_data()
     {
@@ -74,14 +189,14 @@ private slots:
         const QString first_backup = environment.make_folder("owed_backup");
         write_file(source + "/a.txt", "a");
         write_file(source + "/b.txt", "b");
+        keep_copy(first_backup, EARLIER_RUN, source, "a.txt");
+        keep_copy(first_backup, EARLIER_RUN, source, "b.txt");
         write_quiet_store(source, first_backup);
         MainWindow window;
-        // The changes are made and asked for, but the worker stops before its next look. A
-        // file it never recorded stands for one whose copy failed: its time was erased.
-        start_then_stop_worker(window);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(!window.backup_worker->need_full_backup);
+        window.init_backup_worker();
+        verify_settled_without_run(window, source, {"a.txt", "b.txt"});
+        // The changes are made and asked for, but the worker stops before its next look.
+        window.backup_worker->stop();
         write_newer(source + "/a.txt", "changed");
         write_file(source + "/c.txt", "new");
         if (request_pending)
@@ -103,7 +218,6 @@ private slots:
             window.select_backup_folder();
         }
         QVERIFY(window.backup_worker->isRunning());
-        QVERIFY(!window.backup_worker->need_full_backup);
         if (!request_pending)
             window.backup_worker->request_backup();  // a later change elsewhere
 
@@ -111,29 +225,107 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(holds_copy(backup, "c.txt", "new"), THREAD_WAIT_MS);
         QTRY_VERIFY_WITH_TIMEOUT(status_lines(window.status_bar).filter("Backup completed successfully").size() == 1,
                                  THREAD_WAIT_MS);
-        // Still an incremental run: what was backed up before is not copied again.
-        QVERIFY(folders_holding(backup, "b.txt").isEmpty());
+        QVERIFY(!window.status_bar->toPlainText().contains("Performing full backup"));
+        // What the backup folder already holds is not copied again; a new one must hold it all.
+        QCOMPARE(folders_holding(backup, "b.txt").size(), 1);
+        QCOMPARE(folders_holding(backup, "b.txt") == QStringList{backup + "/" + EARLIER_RUN}, backup == first_backup);
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
 
-    // The worker stops before its next look, so only the close itself can copy the change.
-    void request_pending_at_close_is_served()
+    // The worker stops before its next look, so the request is still pending at the close.
+    void backup_now_then_close_leaves_the_copies_to_the_next_start()
     {
-        TestEnvironment &environment = TestEnvironment::current();
-        const QString source = environment.make_folder("close_source");
-        const QString backup = environment.make_folder("close_backup");
-        write_file(source + "/a.txt", "a");
+        const auto [source, backup] = backed_up_folders("close");
+        write_quiet_store(source, backup);
+        GuiThreadCopies gui_copies;
+        {
+            MainWindow window;
+            window.init_backup_worker();
+            gui_copies.watch(window.backup_worker.get());
+            verify_settled_without_run(window, source, {"a.txt"});
+            write_newer(source + "/a.txt", "changed");
+            window.manual_backup();
+            QVERIFY(window.close());
+            QVERIFY(window.backup_worker->isFinished());
+        }
+        QCOMPARE(gui_copies.count.load(), 0);
+
+        MainWindow next;
+        next.init_backup_worker();
+        gui_copies.watch(next.backup_worker.get());
+        QTRY_VERIFY_WITH_TIMEOUT(holds_copy(backup, "a.txt", "changed"), THREAD_WAIT_MS);
+        QVERIFY(next.close());
+        QCOMPARE(gui_copies.count.load(), 0);
+        QVERIFY(DialogScript::current().boxes().isEmpty());
+    }
+
+    void reset_drops_what_the_worker_had_not_begun_data()
+    {
+        QTest::addColumn<bool>("choose_again");
+        QTest::newRow("then close") << false;
+        QTest::newRow("then the same folders again") << true;
+    }
+
+    void reset_drops_what_the_worker_had_not_begun()
+    {
+        QFETCH(bool, choose_again);
+        const auto [source, backup] = backed_up_folders("reset");
         write_quiet_store(source, backup);
         MainWindow window;
-        start_then_stop_worker(window);
-        if (QTest::currentTestFailed())
-            return;
-        write_newer(source + "/a.txt", "changed");
-        window.backup_worker->request_backup();
+        window.init_backup_worker();
+        verify_settled_without_run(window, source, {"a.txt"});
+        // Saved, so the worker reads its own copy of the settings, the folders included.
+        DialogScript::current().expect_message();
+        window.save_settings_clicked();
+        window.manual_backup();  // a full backup, asked for and not yet begun
 
+        DialogScript::current().expect_message();
+        window.reset_settings();
+        QVERIFY(window.backup_worker->isFinished());
+        if (choose_again) {
+            DialogScript::current().expect_folder(source);
+            window.select_source_folder();
+            DialogScript::current().expect_folder(backup);
+            window.select_backup_folder();
+            verify_settled_without_run(window, source, {"a.txt"});
+        }
         QVERIFY(window.close());
-        QVERIFY(holds_copy(backup, "a.txt", "changed"));
-        QVERIFY(!window.backup_worker->force_backup);
+        QCOMPARE(list_timestamp_folders(backup), QStringList{backup + "/" + EARLIER_RUN});
+        QVERIFY(!window.status_bar->toPlainText().contains("Performing"));
+    }
+
+    // Its files give no event of their own at their new paths.
+    void renamed_folder_gets_copies_at_the_new_paths()
+    {
+        TestEnvironment &environment = TestEnvironment::current();
+        const QString source = environment.make_folder("rename_source");
+        const QString backup = environment.make_folder("rename_backup");
+        QDir().mkpath(source + "/old");
+        write_file(source + "/old/x.txt", "x");
+        write_file(source + "/probe.txt", "0");
+        keep_copy(backup, EARLIER_RUN, source, "old/x.txt");
+        keep_copy(backup, EARLIER_RUN, source, "probe.txt");
+        write_folders_store(source, backup, "last_monitored_folder=" + source + "\nnotify_on_change=false\n");
+        MainWindow window;
+        QVERIFY(window.monitor && window.monitor->isRunning());
+        verify_settled_without_run(window, source, {"old/x.txt", "probe.txt"});
+        // The watcher is ready a moment after its start line: write until a change is seen.
+        const QString probe = source + "/probe.txt";
+        QByteArray content;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                content = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+                write_file(probe, content);
+                return QTest::qWaitFor([&] { return !list_rows(window.file_list).filter(probe).isEmpty(); }, 500);
+            },
+            THREAD_WAIT_MS));
+        // Served, and nothing more asked: only the rename can ask for the next run.
+        QTRY_VERIFY_WITH_TIMEOUT(holds_copy(backup, "probe.txt", content) && !window.backup_worker->force_backup,
+                                 THREAD_WAIT_MS);
+        QVERIFY(!holds_copy(backup, "new/x.txt", "x"));
+
+        QVERIFY(QDir(source).rename("old", "new"));
+        QTRY_VERIFY_WITH_TIMEOUT(holds_copy(backup, "new/x.txt", "x"), THREAD_WAIT_MS);
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
 };

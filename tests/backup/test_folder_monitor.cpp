@@ -23,6 +23,9 @@ struct FakeWatcherState {
     std::atomic<int> stops{0};
     std::atomic<int> joins{0};
     bool fail_start = false;
+    // start() stands for a set-up walk of a huge tree: it ends only when abandoned.
+    bool endless_set_up = false;
+    std::atomic<bool> abandoned{false};
 };
 
 class FakeWatcher : public RecursiveWatcher {
@@ -39,7 +42,10 @@ public:
         ++state_.starts;
         if (state_.fail_start)
             throw std::runtime_error("cannot watch here");
+        while (state_.endless_set_up && !state_.abandoned)
+            std::this_thread::yield();
     }
+    void abandon_start() override { state_.abandoned = true; }
     void stop() override { ++state_.stops; }
     void join() override { ++state_.joins; }
 
@@ -335,6 +341,23 @@ private slots:
             10000));
         monitor.stop();
         QTRY_VERIFY(monitor.isFinished());
+    }
+
+    // A stop right after the start must not wait for the whole watch set-up.
+    void stop_cuts_the_watch_set_up_short()
+    {
+        FakeWatcherState state;
+        state.endless_set_up = true;
+        auto monitor = make_monitor(state);
+        QStringList *trace = trace_of(*monitor);
+        monitor->start();
+        QTRY_COMPARE(state.starts.load(), 1);
+        monitor->stop();
+        QVERIFY(state.abandoned);
+        QCOMPARE(state.stops.load(), 1);
+        QCOMPARE(state.joins.load(), 1);
+        QVERIFY(trace->contains("status Stopped monitoring " + root_));
+        QTRY_VERIFY(monitor->isFinished());
     }
 
     void destroying_a_running_monitor_stops_it()

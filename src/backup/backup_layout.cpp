@@ -1,0 +1,123 @@
+#include "backup_layout.h"
+
+#include "timestamp_folders.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+namespace {
+
+constexpr qint64 SECOND_NS = 1'000'000'000;
+// FAT keeps even seconds.
+constexpr qint64 COARSE_NS = 2 * SECOND_NS;
+
+qint64 nanoseconds(const struct timespec &time) { return qint64(time.tv_sec) * SECOND_NS + time.tv_nsec; }
+
+struct PendingFolder {
+    QByteArray path;
+    QString relative;  // empty for the timestamp folder itself
+};
+
+// One timestamp folder, without recursion (the tree is outside input). Each file whose
+// relative path is still open is judged by its newest copy, this one, and closed.
+void judge_copies_in(const QString &run_folder, QHash<QString, FileState> &open, QHash<QString, QString> &current,
+                     qint64 resolution_ns, qint64 tick_ns, const std::function<bool()> &stopped)
+{
+    QList<PendingFolder> pending{{QFile::encodeName(run_folder), QString()}};
+    while (!pending.isEmpty() && !open.isEmpty()) {
+        if (stopped())
+            return;
+        const PendingFolder folder = pending.takeLast();
+        DIR *listing = ::opendir(folder.path.constData());
+        if (!listing)
+            continue;
+        const int folder_fd = ::dirfd(listing);
+        while (const dirent *entry = ::readdir(listing)) {
+            const char *raw = entry->d_name;
+            if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
+                continue;
+            const QString name = QFile::decodeName(raw);
+            const QString relative = folder.relative.isEmpty() ? name : folder.relative + u'/' + name;
+            struct stat info;
+            const bool unknown = entry->d_type == DT_UNKNOWN;
+            if (entry->d_type == DT_DIR
+                || (unknown && ::fstatat(folder_fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))) {
+                pending.append({folder.path + '/' + raw, relative});
+                continue;
+            }
+            const auto wanted = open.find(relative);
+            if (wanted == open.end())
+                continue;
+            if (::fstatat(folder_fd, raw, &info, 0) == 0 && S_ISREG(info.st_mode) && info.st_size == wanted->size
+                && same_file_time(wanted->mtime_ns, nanoseconds(info.st_mtim), resolution_ns)) {
+                // The copy got its time as it was made: a write within that tick may not show.
+                const bool check = within_tick(wanted->mtime_ns, nanoseconds(info.st_ctim), tick_ns);
+                current.insert(relative, check ? QFile::decodeName(folder.path + '/' + raw) : QString());
+            }
+            open.erase(wanted);
+        }
+        ::closedir(listing);
+    }
+}
+
+}  // namespace
+
+bool same_file_time(qint64 source_ns, qint64 copy_ns, qint64 resolution_ns)
+{
+    if (copy_ns % SECOND_NS == 0 && source_ns % SECOND_NS != 0)
+        resolution_ns = std::max(resolution_ns, COARSE_NS);
+    const qint64 difference = source_ns > copy_ns ? source_ns - copy_ns : copy_ns - source_ns;
+    return difference < std::max<qint64>(resolution_ns, 1);
+}
+
+bool within_tick(qint64 time_ns, qint64 moment_ns, qint64 tick_ns)
+{
+    if (time_ns % SECOND_NS == 0)
+        tick_ns = std::max(tick_ns, COARSE_NS);
+    return time_ns >= moment_ns - tick_ns;
+}
+
+qint64 file_time_resolution_ns(const QString &path)
+{
+    struct statfs info;
+    if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
+        return 1;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x4d44:  // FAT
+        return COARSE_NS;
+    case 0x2011bab0:  // exFAT
+        return 10'000'000;
+    case 0x5346544e:  // NTFS
+    case 0x7366746e:  // ntfs3
+    case 0xff534d42:  // CIFS
+    case 0xfe534d42:  // SMB2
+        return 100;
+    default:
+        return 1;
+    }
+}
+
+QHash<QString, QString> current_copies(const QString &backup_folder, const QHash<QString, FileState> &files,
+                                       qint64 tick_ns, const std::function<bool()> &stopped)
+{
+    QHash<QString, QString> current;
+    if (files.isEmpty() || !QFile::exists(backup_folder))
+        return current;
+    const QStringList oldest_first = list_timestamp_folders(backup_folder);
+    const qint64 resolution_ns = file_time_resolution_ns(backup_folder);
+    QHash<QString, FileState> open = files;
+    for (auto run = oldest_first.crbegin(); run != oldest_first.crend() && !open.isEmpty(); ++run) {
+        judge_copies_in(*run, open, current, resolution_ns, tick_ns, stopped);
+        if (stopped())
+            return {};
+    }
+    return current;
+}
