@@ -6,6 +6,7 @@ int bench_browse(int argc, char **argv);
 int bench_diff(int argc, char **argv);
 int bench_extract(int argc, char **argv);
 int bench_rescan(int argc, char **argv);
+int bench_seed(int argc, char **argv);
 int bench_watch(int argc, char **argv);
 
 const SubCommand SUB_COMMANDS[] = {
@@ -14,6 +15,7 @@ const SubCommand SUB_COMMANDS[] = {
     {"diff", bench_diff, "[--text] FIRST SECOND   (the comparison's diff text of two text files)"},
     {"extract", bench_extract, "FILE   (the text that stands for FILE in a comparison)"},
     {"rescan", bench_rescan, "SRC   (record the times of SRC's files, then one incremental scan)"},
+    {"seed", bench_seed, "SRC BACKUP   (record the files of SRC whose newest copy under BACKUP is current)"},
     {"watch", bench_watch, "DIR   (seconds taken to set up the recursive watch of DIR)"},
     {nullptr, nullptr, nullptr},
 };

@@ -4,10 +4,26 @@
 #include "test_environment.h"
 
 #include <QSemaphore>
-#include <QSignalSpy>
 
 #include <atomic>
 #include <thread>
+
+// A worker's reports as the test thread receives them, queued: read there, they never
+// race the worker's thread. Made before the worker, so it outlives its last report.
+class Recorder : public QObject {
+public:
+    void listen_to(BackupWorker &worker)
+    {
+        connect(&worker, &BackupWorker::status, this, [this](const QString &text) { statuses << text; },
+                Qt::QueuedConnection);
+        connect(&worker, &BackupWorker::error_occurred, this, [this](const QString &text) { errors << text; },
+                Qt::QueuedConnection);
+        connect(&worker, &QThread::finished, this, [this] { ++finished; }, Qt::QueuedConnection);
+    }
+    QStringList statuses;
+    QStringList errors;
+    int finished = 0;
+};
 
 // The worker's thread: requests, runs, error pause and stop.
 class TestBackupWorkerLoop : public QObject {
@@ -48,9 +64,9 @@ private slots:
 
     void requests_while_idle_merge_into_one_run()
     {
+        Recorder recorder;
         BackupWorker worker(settings);
-        QSignalSpy statuses(&worker, &BackupWorker::status);
-        QSignalSpy finished(&worker, &QThread::finished);
+        recorder.listen_to(worker);
         worker.request_backup();
         worker.request_backup();
         worker.request_backup();
@@ -60,16 +76,13 @@ private slots:
         QTest::qWait(1500);  // a second pass would have begun by now
         worker.stop();
         QVERIFY(!worker.isRunning());
-        QTRY_COMPARE(finished.size(), 1);
-        QStringList lines;
-        for (const QList<QVariant> &arguments : statuses)
-            lines << arguments.first().toString();
-        QCOMPARE(lines.filter("Performing").size(), 1);
+        QTRY_COMPARE(recorder.finished, 1);
+        QCOMPARE(recorder.statuses.filter("Performing").size(), 1);
 
         worker.stop();  // a second stop returns at once
         worker.request_backup();  // no effect once stopped
         QTest::qWait(50);
-        QCOMPARE(finished.size(), 1);
+        QCOMPARE(recorder.finished, 1);
         QVERIFY(!worker.isRunning());
     }
 
@@ -91,11 +104,11 @@ private slots:
 
     void stop_waits_for_the_run_in_progress()
     {
+        Recorder recorder;
         BackupWorker worker(settings);
         RunGate gate;
         gate.attach(worker, 1);
-        QSignalSpy statuses(&worker, &BackupWorker::status);
-        QSignalSpy finished(&worker, &QThread::finished);
+        recorder.listen_to(worker);
         worker.request_backup();
         worker.start();
         QVERIFY(gate.entered.tryAcquire(1, 10000));
@@ -111,22 +124,22 @@ private slots:
         gate.release.release();
         stopper.join();
         QVERIFY(!worker.isRunning());
-        QTRY_COMPARE(finished.size(), 1);
-        QVERIFY(statuses.last().first().toString().startsWith("Backup completed successfully: "));
+        QTRY_COMPARE(recorder.finished, 1);
+        QVERIFY(recorder.statuses.last().startsWith("Backup completed successfully: "));
     }
 
     void failed_run_is_reported_and_retried_after_the_pause()
     {
         fixture::write_file(backup, "a file where the backup folder must be");
+        Recorder recorder;
         BackupWorker worker(settings);
-        QSignalSpy statuses(&worker, &BackupWorker::status);
-        QSignalSpy errors(&worker, &BackupWorker::error_occurred);
+        recorder.listen_to(worker);
         worker.request_backup();
         worker.start();
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
-        const QString error = errors.first().first().toString();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.errors.size(), 1, 10000);
+        const QString error = recorder.errors.first();
         QVERIFY2(error.contains(backup) && error.contains("Not a directory"), qPrintable(error));
-        QCOMPARE(statuses.first().first().toString(), "Backup error: " + error);
+        QCOMPARE(recorder.statuses.first(), "Backup error: " + error);
         QVERIFY(worker.force_backup);  // the request stays for the retry
         QVERIFY(!worker.initial_backup_complete);
 
@@ -134,7 +147,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(worker.initial_backup_complete, 15000);
         worker.stop();
         QCOMPARE(fixture::files_below(backup).size(), 1);
-        QCOMPARE(errors.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(recorder.errors.size(), 1);
     }
 
     void replaced_settings_reach_the_running_worker()

@@ -1,0 +1,181 @@
+#include "backup_fixture.h"
+#include "backup_layout.h"
+#include "backup_rules.h"
+#include "backup_worker.h"
+#include "logging.h"
+#include "test_environment.h"
+
+#include <stdexcept>
+#include <unistd.h>
+
+// Which files the backup folder holds a copy of the current state of, and what a new
+// worker records from that.
+class TestBackupLayout : public QObject {
+    Q_OBJECT
+
+    QString root, source, backup;
+
+    static qint64 mtime_of(const QString &path)
+    {
+        const struct stat info = fixture::stat_of(path);
+        return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    }
+
+    // A copy of source's relative_path in the run folder, as a run makes it.
+    void copy_into(const QString &run, const QString &relative_path, qint64 time_shift_ns = 0)
+    {
+        const QString from = source + "/" + relative_path;
+        const QString to = backup + "/" + run + "/" + relative_path;
+        fixture::write_file(to, fixture::read_file(from));
+        const qint64 time = mtime_of(from) + time_shift_ns;
+        fixture::set_times(to, time / 1'000'000'000, long(time % 1'000'000'000));
+    }
+
+    QHash<QString, FileState> states_of(const QStringList &relative_paths)
+    {
+        QHash<QString, FileState> states;
+        for (const QString &path : relative_paths) {
+            const struct stat info = fixture::stat_of(source + "/" + path);
+            states.insert(path, {info.st_size, mtime_of(source + "/" + path)});
+        }
+        return states;
+    }
+
+private slots:
+    void initTestCase() { setup_logging(); }
+
+    void init()
+    {
+        root = TestEnvironment::current().make_folder("layout");
+        source = root + "/src";
+        backup = root + "/backup";
+        QDir().mkpath(source);
+        QDir().mkpath(backup);
+    }
+
+    void file_times_compare_at_the_file_system_step_data()
+    {
+        QTest::addColumn<qint64>("source_ns");
+        QTest::addColumn<qint64>("copy_ns");
+        QTest::addColumn<qint64>("step_ns");
+        QTest::addColumn<bool>("same");
+        const qint64 s = 1'700'000'000'000'000'000;
+        QTest::newRow("equal") << s + 5 << s + 5 << qint64(1) << true;
+        QTest::newRow("1 ns apart") << s + 5 << s + 6 << qint64(1) << false;
+        QTest::newRow("within a 100 ns step") << s + 150 << s + 100 << qint64(100) << true;
+        QTest::newRow("a whole 100 ns step apart") << s + 200 << s + 100 << qint64(100) << false;
+        // Whole seconds on the copy: a file system that keeps no fraction.
+        QTest::newRow("fraction dropped") << s + 999'999'999 << s << qint64(1) << true;
+        QTest::newRow("FAT's even second") << s + 1'999'999'999 << s << qint64(1) << true;
+        QTest::newRow("two seconds off") << s + 2'000'000'000 << s << qint64(1) << false;
+        // Whole seconds on both: the source's own, kept exactly.
+        QTest::newRow("whole seconds both") << s + 1'000'000'000 << s << qint64(1) << false;
+        QTest::newRow("FAT, whole seconds both") << s + 1'000'000'000 << s << qint64(2'000'000'000) << true;
+    }
+
+    void file_times_compare_at_the_file_system_step()
+    {
+        QFETCH(qint64, source_ns);
+        QFETCH(qint64, copy_ns);
+        QFETCH(qint64, step_ns);
+        QFETCH(bool, same);
+        QCOMPARE(same_file_time(source_ns, copy_ns, step_ns), same);
+    }
+
+    void the_newest_copy_decides()
+    {
+        for (const char *name : {"kept.txt", "sub/later.txt", "changed.txt", "resized.txt", "never.txt",
+                                 "retimed.txt", "piped.txt"})
+            fixture::write_file(source + "/" + QString(name), "state");
+        fixture::set_times(source + "/kept.txt", 1700000000, 123456789);
+        // An old copy of another state, and a newer one of this state.
+        fixture::write_file(backup + "/20250101_000000/sub/later.txt", "other");
+        copy_into("20250102_000000", "sub/later.txt");
+        // An old copy of this state, and a newer one of another.
+        copy_into("20250101_000000", "changed.txt");
+        fixture::write_file(backup + "/20250102_000000/changed.txt", "other");
+        copy_into("20250101_000000", "kept.txt");
+        copy_into("20250101_000000", "retimed.txt", 1);
+        // Same time, other size.
+        fixture::write_file(source + "/resized.txt", "state, longer");
+        copy_into("20250101_000000", "resized.txt");
+        fixture::write_file(source + "/resized.txt", "state");
+        fixture::set_times(source + "/resized.txt", mtime_of(backup + "/20250101_000000/resized.txt") / 1'000'000'000,
+                           long(mtime_of(backup + "/20250101_000000/resized.txt") % 1'000'000'000));
+        fixture::make_fifo(backup + "/20250101_000000/piped.txt");
+        // Not a timestamp folder, so never read.
+        copy_into("holiday", "never.txt");
+        const QStringList all{"kept.txt", "sub/later.txt", "changed.txt", "resized.txt", "never.txt",
+                              "retimed.txt", "piped.txt"};
+        const auto never = [] { return false; };
+        // A copy made within a tick of its file's time is named, to be checked against.
+        constexpr qint64 HOUR_NS = 3600'000'000'000;
+        QCOMPARE(current_copies(backup, states_of(all), HOUR_NS, never),
+                 (QHash<QString, QString>{{"kept.txt", QString()},
+                                          {"sub/later.txt", backup + "/20250102_000000/sub/later.txt"}}));
+        QCOMPARE(current_copies(backup, states_of(all), 1, never),
+                 (QHash<QString, QString>{{"kept.txt", QString()}, {"sub/later.txt", QString()}}));
+
+        QVERIFY(current_copies(root + "/none", states_of(all), 1, never).isEmpty());
+        QVERIFY(current_copies(backup, states_of(all), 1, [] { return true; }).isEmpty());
+        fixture::write_file(root + "/a-file", "x");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 current_copies(root + "/a-file", states_of(all), 1, never));
+    }
+
+    // Recorded: what has a current copy, and what no run copies; left: the rest.
+    void new_worker_records_what_is_backed_up()
+    {
+        fixture::write_file(source + "/copied.txt");
+        fixture::write_file(source + "/sub/deeper/copied.txt");
+        fixture::write_file(source + "/uncopied.txt");
+        fixture::write_file(source + "/sub/~$lock.docx");
+        fixture::make_fifo(source + "/pipe");
+        fixture::make_sparse(source + "/huge.bin", MAX_FILE_SIZE + 1);
+        QFile::link(source + "/missing", source + "/broken");
+        const QByteArray unreadable = QFile::encodeName(source) + "/bad\xff";  // not UTF-8: cannot be opened
+        QVERIFY(::mkdir(unreadable.constData(), 0755) == 0);
+        copy_into("20250101_000000", "copied.txt");
+        copy_into("20250101_000000", "sub/deeper/copied.txt");
+        auto settings = std::make_shared<SettingsMap>(QVariantMap{{"source_folder", source}, {"backup_folder", backup}});
+
+        BackupWorker worker(settings);
+        worker.set_file_time_tick(3600'000'000'000);  // every copy made within a tick of its file's time
+        const int before = fixture::log_count();
+        QVERIFY(worker.seed_from_backup_folder(source));
+        QStringList recorded = worker.file_mod_times().keys();
+        recorded.sort();
+        QCOMPARE(recorded, QStringList({source + "/copied.txt", source + "/huge.bin", source + "/pipe",
+                                        source + "/sub/deeper/copied.txt"}));
+        const FileRecord record = worker.file_mod_times().value(source + "/copied.txt");
+        QCOMPARE(record.time, mtime_of(source + "/copied.txt"));
+        QCOMPARE(record.check_against, backup + "/20250101_000000/copied.txt");
+        // The unreadable folder passes without a word; a file whose time cannot be read is said.
+        const QStringList lines = fixture::log_since(before);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(" - ERROR - Error getting mtime for " + source + "/broken: No such file"),
+                 qPrintable(lines.first()));
+        const QList<ScanEntry> changed = worker.get_changed_files(source);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().path(), source + "/uncopied.txt");
+        // Written again in the same tick, same size, same time: the copy tells.
+        const qint64 time = mtime_of(source + "/copied.txt");
+        fixture::write_file(source + "/copied.txt", "dat2");
+        fixture::set_times(source + "/copied.txt", time / 1'000'000'000, long(time % 1'000'000'000));
+        QCOMPARE(worker.get_changed_files(source).size(), 1);
+
+        copy_into("20250101_000000", "uncopied.txt");
+        BackupWorker all_copied(settings);
+        QVERIFY(!all_copied.seed_from_backup_folder(source));
+
+        // A stopped worker gives the walks up and records nothing.
+        BackupWorker stopped(settings);
+        stopped.stop();
+        QVERIFY(!stopped.seed_from_backup_folder(source));
+        QVERIFY(stopped.file_mod_times().isEmpty());
+        QVERIFY(::rmdir(unreadable.constData()) == 0);
+    }
+};
+
+WC_TEST_MAIN_CORE(TestBackupLayout)
+#include "test_backup_layout.moc"
