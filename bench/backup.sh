@@ -101,3 +101,6 @@ printf 'find -newer, twice:            %.4f s\n' "$found"
 awk -v a="$backup" -v b="$copy" 'BEGIN { printf "ratio backup / cp -a, sync -f: %.2f (goal: at most 1.15)\n", a / b }'
 awk -v a="$fsynced" -v b="$copy" 'BEGIN { printf "ratio fsync each / sync -f:    %.2f (one flush is chosen when above 1)\n", a / b }'
 awk -v a="$rescan" -v b="$found" 'BEGIN { printf "ratio rescan / find twice:     %.2f (goal: at most 1.2)\n", a / b }'
+
+# The worker's start, on a tree of its own.
+. "$here/seed.sh"
