@@ -277,7 +277,9 @@ private slots:
         // Saved, so the worker reads its own copy of the settings, the folders included.
         DialogScript::current().expect_message();
         window.save_settings_clicked();
-        window.manual_backup();  // a full backup, asked for and not yet begun
+        // A full backup asked for and not yet begun when the worker stops for the reset.
+        window.backup_worker->stop();
+        window.backup_worker->request_full_backup();
 
         DialogScript::current().expect_message();
         window.reset_settings();
