@@ -78,11 +78,14 @@ bool same_file_time(qint64 source_ns, qint64 copy_ns, qint64 resolution_ns)
     return difference < std::max<qint64>(resolution_ns, 1);
 }
 
+qint64 stamping_tick_ns(qint64 time_ns, qint64 tick_ns)
+{
+    return time_ns % SECOND_NS == 0 ? std::max(tick_ns, COARSE_NS) : tick_ns;
+}
+
 bool within_tick(qint64 time_ns, qint64 moment_ns, qint64 tick_ns)
 {
-    if (time_ns % SECOND_NS == 0)
-        tick_ns = std::max(tick_ns, COARSE_NS);
-    return time_ns >= moment_ns - tick_ns;
+    return time_ns >= moment_ns - stamping_tick_ns(time_ns, tick_ns);
 }
 
 qint64 file_time_resolution_ns(const QString &path)

@@ -37,6 +37,9 @@ bool same_file_time(qint64 source_ns, qint64 copy_ns, qint64 resolution_ns);
 // stamps writes, file_time_tick_ns).
 qint64 file_time_resolution_ns(const QString &path);
 
-// Whether a file time lies within one tick of moment, or after it. Whole seconds tell
-// of a coarse clock whatever the file system reports.
+// The tick of the clock that stamped time_ns, given the file system's: whole seconds
+// tell of a coarse clock whatever the file system reports.
+qint64 stamping_tick_ns(qint64 time_ns, qint64 tick_ns);
+
+// Whether a file time lies within one tick of moment, or after it.
 bool within_tick(qint64 time_ns, qint64 moment_ns, qint64 tick_ns);

@@ -374,8 +374,12 @@ bool BackupWorker::changed_since(FileRecord &recorded, const QString &folder, co
     const QString path = join_path(folder, name);
     if (!same_content(path, recorded.check_against))
         return true;
-    // Once its time lies a tick behind the clock, a later write shows in the time.
-    if (!within_tick(status.mtime_ns, scan_began, file_time_tick(path)))
+    // Once its time lies a tick behind the clock, a later write shows in the time. So it
+    // does while the time lies more than a tick ahead: a write stamps the clock's time.
+    // Kept until the clock caught up, the mark would have every run read such a file
+    // whole, and copy it again once the clean-up removed the copy.
+    const qint64 tick = stamping_tick_ns(status.mtime_ns, file_time_tick(path));
+    if (status.mtime_ns < scan_began - tick || status.mtime_ns > scan_began + tick)
         recorded.check_against.clear();
     return false;
 }

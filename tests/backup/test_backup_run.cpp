@@ -233,6 +233,27 @@ private slots:
         }
     }
 
+    // A file whose time lies far ahead of the clock (from a device with a fast clock) is
+    // compared once with its copy, not at every run: once the clean-up removed that copy,
+    // the file would count as changed and be copied again.
+    void time_ahead_of_the_clock_is_not_copied_again_after_the_clean_up()
+    {
+        const qint64 ahead = start_time.toSecsSinceEpoch() + 86400;
+        fixture::write_file(source + "/ahead.txt", "from the camera");
+        fixture::set_times(source + "/ahead.txt", ahead, 5);
+        BackupWorker worker(settings);
+        int copies = 0;
+        for (int run = 0; run <= 52; ++run) {
+            fixture::write_file(source + "/a.txt", "v" + QByteArray::number(run));
+            fixture::set_times(source + "/a.txt", 1700000000 + run, 1);
+            record(worker);
+            run_at(worker, run);
+            copies += events.filter("ahead.txt").size();
+        }
+        QVERIFY(!QFile::exists(folder_at(0)));  // the folder of its only copy is gone
+        QCOMPARE(copies, 1);
+    }
+
     // Where the file system's clock steps in whole seconds, a second write just after the
     // copy may keep the time and size: the next run compares the file with its copy.
     void write_within_a_tick_of_the_copy_is_copied_data()
