@@ -287,6 +287,28 @@ private slots:
         QCOMPARE(events.last(), QString("status No files need backup"));
     }
 
+    // A run that finds the file as copied while its time is still within a tick of the
+    // clock keeps comparing it: a write just after that run may keep the time too.
+    void write_after_a_run_within_the_tick_is_copied()
+    {
+        const qint64 seconds = start_time.toSecsSinceEpoch();
+        fixture::write_file(source + "/recent.txt", "first");
+        fixture::set_times(source + "/recent.txt", seconds - 1, 0);
+        BackupWorker worker(settings);
+        worker.set_file_time_tick(2'000'000'000);
+        run_at(worker, 0);
+        record(worker);
+        run_at_ms(worker, 500);
+        QCOMPARE(events.last(), QString("status No files need backup"));
+        fixture::write_file(source + "/recent.txt", "again");
+        fixture::set_times(source + "/recent.txt", seconds - 1, 0);
+
+        record(worker);
+        run_at(worker, 60);
+        QCOMPARE(events.filter("backed_up").size(), 1);
+        QCOMPARE(fixture::read_file(folder_at(60) + "/recent.txt"), QByteArray("again"));
+    }
+
     // A file rewritten at every read fails for this run, leaves no copy, and the next
     // run copies it.
     void file_that_keeps_changing_is_copied_by_the_next_run()
