@@ -15,11 +15,8 @@ namespace {
 QString workbook_text(const QString &path)
 {
     QStringList pieces;
-    for (const QString &sheet : read_workbook_sheet_names(path)) {
-        // Each sheet is read from the file on its own, by name.
-        const QString table = read_workbook_sheet_text(path, sheet);
-        pieces << "=== Sheet: " + sheet + " ===\n" << table << QStringLiteral("\n\n");
-    }
+    for (const WorkbookSheet &sheet : read_workbook_sheets(path))
+        pieces << "=== Sheet: " + sheet.name + " ===\n" << sheet.text << QStringLiteral("\n\n");
     return pieces.join(QString());
 }
 

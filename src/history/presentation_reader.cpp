@@ -2,6 +2,8 @@
 
 #include "zip_package.h"
 
+#include <vector>
+
 namespace {
 
 bool is_drawing(const QXmlStreamReader &xml, const char *name)
@@ -42,18 +44,28 @@ QString read_shape_text(QXmlStreamReader &xml)
     return paragraphs.join(QLatin1Char('\n'));
 }
 
-// The shapes of a shape tree, or of the fallback of alternative content
-// standing in it (the other choice holds the same shapes once more).
-void read_shape_tree(QXmlStreamReader &xml, QStringList &texts)
+// The shapes of a shape tree, and of the fallback of alternative content
+// standing in it (the other choice holds the same shapes once more). Nesting
+// comes from the file, so it is followed with a stack of its own, not by recursion.
+void read_shape_tree(const ZipPackage &package, QXmlStreamReader &xml, QStringList &texts)
 {
-    while (xml.readNextStartElement()) {
-        if (is_presentation(xml, "sp"))
+    std::vector<bool> in_alternatives{false};  // one entry per open level: shape tree or AlternateContent
+    while (!in_alternatives.empty()) {
+        if (!xml.readNextStartElement()) {
+            in_alternatives.pop_back();
+        } else if (in_alternatives.back()) {
+            if (is_element(xml, ooxml::markup_compatibility, QLatin1String("Fallback")))
+                in_alternatives.push_back(false);
+            else
+                xml.skipCurrentElement();
+        } else if (is_presentation(xml, "sp")) {
             texts.append(read_shape_text(xml));
-        else if (is_element(xml, ooxml::markup_compatibility, QLatin1String("AlternateContent")))
-            while (read_next_child(xml, ooxml::markup_compatibility, QLatin1String("Fallback")))
-                read_shape_tree(xml, texts);
-        else
+            package.count_text(texts.last().size() + 1);
+        } else if (is_element(xml, ooxml::markup_compatibility, QLatin1String("AlternateContent"))) {
+            in_alternatives.push_back(true);
+        } else {
             xml.skipCurrentElement();  // pictures, frames (tables, charts), connectors, groups
+        }
     }
 }
 
@@ -65,7 +77,7 @@ QStringList read_slide(const ZipPackage &package, const QString &slide_part)
     QStringList texts;
     while (read_next_child(xml, ooxml::presentation, QLatin1String("cSld")))
         while (read_next_child(xml, ooxml::presentation, QLatin1String("spTree")))
-            read_shape_tree(xml, texts);
+            read_shape_tree(package, xml, texts);
     part.finish();
     return texts;
 }
@@ -99,6 +111,7 @@ QList<QStringList> read_presentation_slide_texts(const QString &path)
         const QString slide_part = relationship_target_of_id(relationships, id);
         if (slide_part.isEmpty())
             package.fail("no part for slide " + QString::number(slides.size() + 1));
+        package.count_text(16);  // the slide's banner
         slides.append(read_slide(package, slide_part));
     }
     return slides;

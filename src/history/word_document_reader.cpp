@@ -77,8 +77,10 @@ QStringList read_document_paragraphs(const QString &path)
     QStringList paragraphs;
     // Only paragraphs standing directly in the body: not those of tables or content controls.
     while (read_next_child(xml, ooxml::wordprocessing, QLatin1String("body")))
-        while (read_next_child(xml, ooxml::wordprocessing, QLatin1String("p")))
+        while (read_next_child(xml, ooxml::wordprocessing, QLatin1String("p"))) {
             paragraphs.append(read_paragraph_text(xml));
+            package.count_text(paragraphs.last().size() + 1);
+        }
     part.finish();
     return paragraphs;
 }

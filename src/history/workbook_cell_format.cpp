@@ -97,10 +97,12 @@ QString format_number(const QString &stored, NumberKind kind, bool date1904)
     if (!ok || !std::isfinite(value))
         return stored;
     // Beyond 9999-12-31, or before the epoch, a date format shows no date.
-    if (kind == NumberKind::Number || value < 0 || value >= 2958466)
+    const qint64 days_to_10000 = date1904 ? 2957004 : 2958466;
+    if (kind == NumberKind::Number || value < 0 || value >= days_to_10000)
         return format_plain_number(value);
 
-    const qint64 seconds = std::llround(value * 86400.0);
+    // A value within half a second of the end of 9999 would round into year 10000.
+    const qint64 seconds = std::min(std::llround(value * 86400.0), days_to_10000 * 86400 - 1);
     const qint64 day = seconds / 86400;
     const qint64 second_of_day = seconds % 86400;
     const QString date = date_of_serial_day(day, date1904).toString(Qt::ISODate);

@@ -4,7 +4,6 @@
 #include "zip_package.h"
 
 #include <QHash>
-#include <QMap>
 #include <QVector>
 
 #include <algorithm>
@@ -193,30 +192,31 @@ QString read_cell_value(const SheetContext &context)
     return format_number(stored, context.number_kinds.value(style, NumberKind::Number), context.date1904);
 }
 
-// The cells of the row element the reader stands on, by column, non-empty only.
-QMap<int, QString> read_row_cells(const SheetContext &context)
+// The line of the row element the reader stands on. A cell goes to its column;
+// one that goes back (or repeats a column) follows the cells before it in the
+// order given, so a hostile row never makes its gap twice.
+QString read_row_line(const SheetContext &context)
 {
     QXmlStreamReader &xml = context.part.xml();
-    QMap<int, QString> cells;
+    QString line;
     int column = 0;
+    int reached = 0;  // the rightmost column written
     while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("c"))) {
         const int referenced = column_of_reference(plain_attribute(xml, QLatin1String("r")));
         column = referenced > 0 ? referenced : column + 1;
         if (column > MAX_COLUMNS)
             context.part.fail("cell reference out of range in part " + context.part.name());
         const QString value = read_cell_value(context);
-        if (!value.isEmpty())
-            cells.insert(column, escape_cell_text(value));
+        if (value.isEmpty())
+            continue;
+        const int separators = column > reached ? column - std::max(reached, 1) : 1;
+        const QString escaped = escape_cell_text(value);
+        context.part.package().count_text(separators + escaped.size());
+        line += QString(separators, QLatin1Char('\t'));
+        line += escaped;
+        reached = std::max(reached, column);
     }
-    return cells;
-}
-
-QString render_row(const QMap<int, QString> &cells)
-{
-    QStringList line(cells.lastKey());
-    for (auto it = cells.begin(); it != cells.end(); ++it)
-        line[it.key() - 1] = it.value();
-    return line.join(QLatin1Char('\t'));
+    return line;
 }
 
 QString read_sheet_table(const SheetContext &context)
@@ -224,7 +224,7 @@ QString read_sheet_table(const SheetContext &context)
     QXmlStreamReader &xml = context.part.xml();
     QStringList lines;
     int row_number = 0;
-    int last_row_with_values = 0;
+    int highest_row = 0;  // of the rows with values; empty lines fill only gaps beyond it
     // Chart sheets and other sheet kinds have no sheetData and give no lines.
     if (xml.readNextStartElement()) {
         while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("sheetData"))) {
@@ -233,14 +233,15 @@ QString read_sheet_table(const SheetContext &context)
                 row_number = reference.isEmpty() ? row_number + 1 : reference.toInt();
                 if (row_number > MAX_ROWS)
                     context.part.fail("row number out of range in part " + context.part.name());
-                const QMap<int, QString> cells = read_row_cells(context);
-                if (cells.isEmpty())
+                const QString line = read_row_line(context);
+                if (line.isEmpty())
                     continue;
-                if (last_row_with_values > 0)
-                    for (int gap = last_row_with_values + 1; gap < row_number; ++gap)
-                        lines.append(QString());
-                lines.append(render_row(cells));
-                last_row_with_values = row_number;
+                const int gaps = highest_row > 0 ? std::max(0, row_number - highest_row - 1) : 0;
+                context.part.package().count_text(1 + gaps);  // the line's own cells are counted
+                for (int gap = 0; gap < gaps; ++gap)
+                    lines.append(QString());
+                lines.append(line);
+                highest_row = std::max(highest_row, row_number);
             }
         }
     }
@@ -250,31 +251,26 @@ QString read_sheet_table(const SheetContext &context)
 
 }  // namespace
 
-QStringList read_workbook_sheet_names(const QString &path)
-{
-    const ZipPackage package(path);
-    QStringList names;
-    for (const SheetEntry &sheet : read_workbook_part(package).sheets)
-        names.append(sheet.name);
-    return names;
-}
-
-QString read_workbook_sheet_text(const QString &path, const QString &sheet_name)
+QList<WorkbookSheet> read_workbook_sheets(const QString &path)
 {
     const ZipPackage package(path);
     const WorkbookPart workbook = read_workbook_part(package);
-    auto sheet = std::find_if(workbook.sheets.begin(), workbook.sheets.end(),
-                              [&](const SheetEntry &entry) { return entry.name == sheet_name; });
-    if (sheet == workbook.sheets.end())
-        package.fail("no sheet named " + sheet_name);
     const QVector<Relationship> relationships = package.relationships(workbook.part);
-    const QString sheet_part = relationship_target_of_id(relationships, sheet->relationship_id);
-    if (sheet_part.isEmpty())
-        package.fail("no part for sheet " + sheet_name);
+    QHash<QString, QString> part_of_id;
+    for (const Relationship &relationship : relationships)
+        if (!relationship.external && !part_of_id.contains(relationship.id))
+            part_of_id.insert(relationship.id, relationship.target);
     const QStringList shared_strings =
         read_shared_strings(package, relationship_target_of_type(relationships, "sharedStrings"));
     const QVector<NumberKind> number_kinds =
         read_cell_number_kinds(package, relationship_target_of_type(relationships, "styles"));
-    XmlPart part(package, sheet_part);
-    return read_sheet_table({part, shared_strings, number_kinds, workbook.date1904});
+    QList<WorkbookSheet> sheets;
+    for (const SheetEntry &sheet : workbook.sheets) {
+        const QString sheet_part = part_of_id.value(sheet.relationship_id);
+        if (sheet_part.isEmpty())
+            package.fail("no part for sheet " + sheet.name);
+        XmlPart part(package, sheet_part);
+        sheets.append({sheet.name, read_sheet_table({part, shared_strings, number_kinds, workbook.date1904})});
+    }
+    return sheets;
 }

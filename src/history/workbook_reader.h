@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QList>
 
 // The .xlsx workbook reader. Each call opens the file on its own and throws
 // FileReadError with a description that names the file.
 
-// The sheet names in workbook order, hidden sheets included.
-QStringList read_workbook_sheet_names(const QString &path);
+struct WorkbookSheet {
+    QString name;  // as the workbook holds it
+    // The sheet as plain text without row labels: its first row (the column
+    // headings) and every row below it, one line each, no line break after the last.
+    QString text;
+};
 
-// One sheet, chosen by name, as plain text without row labels: its first row
-// (the column headings) and every row below it, one line each, with no line
-// break after the last line.
-QString read_workbook_sheet_text(const QString &path, const QString &sheet_name);
+// Every sheet in workbook order, hidden sheets included. The workbook part, its
+// relationships, the shared strings and the styles are read once for all sheets.
+QList<WorkbookSheet> read_workbook_sheets(const QString &path);

@@ -72,7 +72,10 @@ QString zip_error_text(zip_error_t *error) { return QString::fromLocal8Bit(zip_e
 // reading) is kept so the XML error can be replaced by the real cause.
 class ZipEntryDevice : public QIODevice {
 public:
-    explicit ZipEntryDevice(zip_file_t *file) : file_(file) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    ZipEntryDevice(zip_file_t *file, const QString &part) : file_(file), part_(part)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
     ~ZipEntryDevice() override { zip_fclose(file_); }
     bool isSequential() const override { return true; }
     bool atEnd() const override { return ended_; }
@@ -83,17 +86,25 @@ protected:
     {
         if (ended_)
             return -1;
-        const zip_int64_t count = zip_fread(file_, data, static_cast<zip_uint64_t>(max_size));
+        // One byte past the limit tells a part of exactly the limit from a larger one.
+        const qint64 room = MAX_PART_BYTES + 1 - read_;
+        const zip_int64_t count = zip_fread(file_, data, static_cast<zip_uint64_t>(std::min(max_size, room)));
         if (count < 0)
             failure_ = zip_error_text(zip_file_get_error(file_));
-        if (count <= 0)
+        if (count > 0)
+            read_ += count;
+        if (read_ > MAX_PART_BYTES)
+            failure_ = "part " + part_ + " expands beyond the limit of " + QString::number(MAX_PART_BYTES >> 20) + " MiB";
+        if (count <= 0 || !failure_.isEmpty())
             ended_ = true;
-        return count < 0 ? -1 : count;
+        return count < 0 || !failure_.isEmpty() ? -1 : count;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     zip_file_t *file_;
+    QString part_;
+    qint64 read_ = 0;
     bool ended_ = false;
     QString failure_;
 };
@@ -145,6 +156,13 @@ ZipPackage::~ZipPackage() { zip_discard(archive_); }
 
 void ZipPackage::fail(const QString &reason) const { throw FileReadError(reason + " in " + path_); }
 
+void ZipPackage::count_text(qint64 length) const
+{
+    text_bytes_ += length;
+    if (text_bytes_ > MAX_TEXT_BYTES)
+        fail("text beyond the limit of " + QString::number(MAX_TEXT_BYTES >> 20) + " MiB");
+}
+
 qint64 ZipPackage::locate(const QString &part) const
 {
     // Writers differ: some store the entry under the escaped part name
@@ -171,7 +189,7 @@ std::unique_ptr<QIODevice> ZipPackage::open_part(const QString &part) const
     zip_file_t *file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file)
         fail("cannot read part " + part + " (" + zip_error_text(zip_get_error(archive_)) + ")");
-    return std::make_unique<ZipEntryDevice>(file);
+    return std::make_unique<ZipEntryDevice>(file, part);
 }
 
 QVector<Relationship> ZipPackage::relationships(const QString &source_part) const

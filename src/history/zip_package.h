@@ -10,6 +10,12 @@
 
 struct zip;
 
+// What one extraction may expand or produce: a zip bomb or a sheet that makes
+// millions of cells from a few bytes fails with a clear text instead of
+// exhausting memory.
+const qint64 MAX_PART_BYTES = qint64(256) << 20;
+const qint64 MAX_TEXT_BYTES = qint64(256) << 20;
+
 // One XML vocabulary of the office formats under its transitional and its
 // strict namespace URI. Elements are matched by URI and local name, never by prefix.
 struct Schema {
@@ -88,12 +94,15 @@ public:
     QString main_part() const;
     // Throws FileReadError with "<reason> in <path>".
     [[noreturn]] void fail(const QString &reason) const;
+    // Counts `length` more units of extracted text; fails beyond MAX_TEXT_BYTES.
+    void count_text(qint64 length) const;
 
 private:
     qint64 locate(const QString &part) const;
 
     QString path_;
     zip *archive_ = nullptr;
+    mutable qint64 text_bytes_ = 0;
 };
 
 // One XML part read as a stream. Every parse must end with finish(), which
@@ -103,6 +112,7 @@ class XmlPart {
 public:
     XmlPart(const ZipPackage &package, const QString &part);
     QXmlStreamReader &xml() { return xml_; }
+    const ZipPackage &package() const { return package_; }
     const QString &name() const { return part_; }
     // Moves onto the root element; fails unless it is `name` of `schema`.
     void enter_root(const Schema &schema, QLatin1String name, const QString &expected_kind);

@@ -350,6 +350,93 @@ private slots:
         QCOMPARE(document_text(DocumentKind(kind), file, DocumentTextUse::Preview), expected);
     }
 
+    // Rows and cells that go back are taken in the order given; a gap is filled
+    // only beyond the rows already written, never again.
+    void workbook_rows_and_cells_going_back()
+    {
+        auto cell = [](const QString &reference, const QString &text) {
+            return "<c r=\"" + reference + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+        };
+        const QString file = path("back_and_forth.xlsx");
+        write_workbook(file, {{"S", "<row r=\"3\">" + cell("B3", "b") + cell("A3", "a") + cell("D3", "d") + "</row>" +
+                                       "<row r=\"1\">" + cell("A1", "one") + "</row>" + "<row r=\"2\">" +
+                                       cell("A2", "two") + "</row>" + "<row r=\"5\">" + cell("A5", "five") +
+                                       "</row>" + "<row r=\"1048576\">" + cell("A1048576", "last") + "</row>" +
+                                       "<row r=\"4\">" + cell("A4", "four") + "</row>" + "<row r=\"1048576\">" +
+                                       cell("A1048576", "again") + "</row>"}});
+        const QString text = document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison);
+        const QString expected_start = "=== Sheet: S ===\n\tb\ta\t\td\none\ntwo\n\nfive\n";
+        QVERIFY(text.startsWith(expected_start));
+        QVERIFY(text.endsWith("\nlast\nfour\nagain\n\n"));
+        // One gap of empty lines, from row 6 to row 1048575.
+        QCOMPARE(text.size(), expected_start.size() + (1048575 - 6 + 1) + QString("last\nfour\nagain\n\n").size());
+    }
+
+    // Nesting from the file is followed without recursion, however deep.
+    void deep_nesting_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        const int depth = 50000;
+        const QString presentation = path("nested.pptx");
+        write_presentation(presentation,
+                           {QString("<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-"
+                                    "compatibility/2006\"><mc:Fallback>")
+                                .repeated(depth) +
+                            text_shape({run("deep")}) +
+                            QString("</mc:Fallback></mc:AlternateContent>").repeated(depth) +
+                            text_shape({run("after")})});
+        QTest::newRow("alternate content in a slide")
+            << int(DocumentKind::Presentation) << presentation << "=== Slide 1 ===\ndeep\nafter\n\n";
+        const QString document = path("nested.docx");
+        write_document(document, "<w:p>" + QString("<w:hyperlink>").repeated(depth) + "<w:r><w:t>deep</w:t></w:r>" +
+                                     QString("</w:hyperlink>").repeated(depth) + "</w:p><w:p><w:r><w:t>after" +
+                                     "</w:t></w:r></w:p>");
+        QTest::newRow("hyperlinks in a paragraph") << int(DocumentKind::WordDocument) << document << "deep\nafter\n";
+    }
+    void deep_nesting()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        QCOMPARE(document_text(DocumentKind(kind), file, DocumentTextUse::Comparison), expected);
+    }
+
+    // A zip bomb or a few cells that repeat a huge string fail with the limit
+    // named, instead of exhausting memory.
+    void limits_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("description");  // "%1" stands for the file's path
+        const QByteArray padding(257 << 20, ' ');
+        const QString bomb = path("bomb.docx");
+        write_zip(bomb,
+                  {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "word/document.xml")})},
+                   {"word/document.xml", xml_part("<w:document xmlns:w=\"" + WORD_NS + "\"><w:body>") + padding +
+                                             "</w:body></w:document>"}});
+        QTest::newRow("part expanding beyond the limit")
+            << int(DocumentKind::WordDocument) << bomb
+            << "cannot read part word/document.xml (part word/document.xml expands beyond the limit of 256 MiB) in %1";
+        QString row;
+        for (int column = 1; column <= 65; ++column)
+            row += "<c t=\"s\"><v>0</v></c>";
+        const QString repeated = path("repeated.xlsx");
+        write_workbook(repeated, {{"S", "<row>" + row + "</row>"}}, "<si><t>" + QString(4 << 20, 'x') + "</t></si>");
+        QTest::newRow("text beyond the limit")
+            << int(DocumentKind::Workbook) << repeated << "text beyond the limit of 256 MiB in %1";
+    }
+    void limits()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, description);
+        const char *key = kind == int(DocumentKind::Workbook) ? "error_reading_excel" : "error_reading_docx";
+        QCOMPARE(document_text(DocumentKind(kind), file, DocumentTextUse::Comparison),
+                 translate(key, {QString(description).replace("%1", file)}));
+    }
+
     void missing_reader_notes_data()
     {
         QTest::addColumn<int>("kind");

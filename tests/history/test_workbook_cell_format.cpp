@@ -67,6 +67,11 @@ private slots:
         QTest::newRow("date and time") << "45366.9999" << NumberKind::DateTime << false << "2024-03-15 23:59:51";
         QTest::newRow("negative date is a number") << "-1" << NumberKind::Date << false << "-1";
         QTest::newRow("beyond 9999 is a number") << "2958466" << NumberKind::Date << false << "2958466";
+        QTest::newRow("rounds past 9999 stays in it")
+            << "2958465.999999" << NumberKind::DateTime << false << "9999-12-31 23:59:59";
+        QTest::newRow("1904 system rounds past 9999") << "2957003.9999999" << NumberKind::Date << true << "9999-12-31";
+        QTest::newRow("1904 system beyond 9999 is a number")
+            << "2957004" << NumberKind::Date << true << "2957004";
     }
     void numbers()
     {
