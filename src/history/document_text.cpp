@@ -7,45 +7,15 @@
 #include "unicode_space.h"
 #include "word_document_reader.h"
 #include "workbook_reader.h"
+#include "xml_part.h"
 
-#include <QStringList>
+#include <string>
 
 namespace {
 
-QString workbook_text(const QString &path)
-{
-    QStringList pieces;
-    for (const WorkbookSheet &sheet : read_workbook_sheets(path))
-        pieces << "=== Sheet: " + sheet.name + " ===\n" << sheet.text << QStringLiteral("\n\n");
-    return pieces.join(QString());
-}
-
-QString word_document_text(const QString &path)
-{
-    QStringList pieces;
-    for (const QString &paragraph : read_document_paragraphs(path))
-        if (!is_blank_text(paragraph))
-            pieces << paragraph << QStringLiteral("\n");
-    return pieces.join(QString());
-}
-
-QString presentation_text(const QString &path)
-{
-    QStringList pieces;
-    int number = 0;
-    for (const QStringList &shape_texts : read_presentation_slide_texts(path)) {
-        pieces << "=== Slide " + QString::number(++number) + " ===\n";
-        for (const QString &text : shape_texts)
-            if (!is_blank_text(text))
-                pieces << text << QStringLiteral("\n");
-        pieces << QStringLiteral("\n");
-    }
-    return pieces.join(QString());
-}
-
 struct KindInfo {
     const bool *available;
-    QString (*extract)(const QString &path);
+    void (*extract)(const QString &path, std::string &out);
     const char *error_key;
     const char *file_kind;    // "Excel file"
     const char *files_kind;   // "Excel files"
@@ -54,11 +24,11 @@ struct KindInfo {
 
 const KindInfo &info_of(DocumentKind kind)
 {
-    static const KindInfo workbook{&XLSX_AVAILABLE, workbook_text, "error_reading_excel",
+    static const KindInfo workbook{&XLSX_AVAILABLE, read_workbook_text, "error_reading_excel",
                                    "Excel file", "Excel files", "The Excel (.xlsx) reader"};
-    static const KindInfo document{&DOCX_AVAILABLE, word_document_text, "error_reading_docx",
+    static const KindInfo document{&DOCX_AVAILABLE, read_document_text, "error_reading_docx",
                                    "Word document", "Word documents", "The Word (.docx) reader"};
-    static const KindInfo presentation{&PPTX_AVAILABLE, presentation_text, "error_reading_pptx",
+    static const KindInfo presentation{&PPTX_AVAILABLE, read_presentation_text, "error_reading_pptx",
                                        "PowerPoint presentation", "PowerPoint presentations",
                                        "The PowerPoint (.pptx) reader"};
     switch (kind) {
@@ -100,7 +70,9 @@ QString document_text(DocumentKind kind, const QString &file_path, DocumentTextU
     if (!*info.available)
         return missing_reader_note(info, use);
     try {
-        return info.extract(file_path);
+        std::string text;
+        info.extract(file_path, text);
+        return utf16_of(text);
     } catch (const std::exception &failure) {
         // Whatever was collected is dropped: nothing of a failed file is shown.
         return translate(info.error_key, {failure_description(failure)});
@@ -108,3 +80,16 @@ QString document_text(DocumentKind kind, const QString &file_path, DocumentTextU
 }
 
 bool is_blank_text(const QString &text) { return strip_unicode_space(text).isEmpty(); }
+
+bool is_blank_text(std::string_view utf8)
+{
+    for (size_t i = 0; i < utf8.size();) {
+        size_t length = 1;
+        const char32_t c = code_point_at(utf8, i, &length);
+        // Every white space character lies in the first plane.
+        if (c >= 0x10000 || !is_unicode_space(QChar(char16_t(c))))
+            return false;
+        i += length;
+    }
+    return true;
+}

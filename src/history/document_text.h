@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 // The plain text of an office file as the version preview shows it and the
 // comparison compares it (one layout for both uses):
@@ -28,3 +29,4 @@ QString document_text(DocumentKind kind, const QString &file_path, DocumentTextU
 
 // Blank: empty or nothing but white space (the Unicode set of Python's str.isspace).
 bool is_blank_text(const QString &text);
+bool is_blank_text(std::string_view utf8);

@@ -1,98 +1,96 @@
 #include "presentation_reader.h"
 
+#include "document_text.h"
+#include "xml_part.h"
 #include "zip_package.h"
+
+#include <QHash>
+#include <QStringList>
 
 #include <vector>
 
 namespace {
 
-bool is_drawing(const QXmlStreamReader &xml, const char *name)
-{
-    return is_element(xml, ooxml::drawing, QLatin1String(name));
-}
-
-bool is_presentation(const QXmlStreamReader &xml, const char *name)
-{
-    return is_element(xml, ooxml::presentation, QLatin1String(name));
-}
-
 // The text paragraph the reader stands on: its runs and fields (a slide
 // number, a date) joined, a line break as a line feed.
-QString read_drawing_paragraph(QXmlStreamReader &xml)
+void read_drawing_paragraph(XmlPart &part, std::string &text)
 {
-    QString text;
-    while (xml.readNextStartElement()) {
-        if (is_drawing(xml, "r") || is_drawing(xml, "fld")) {
-            while (read_next_child(xml, ooxml::drawing, QLatin1String("t")))
-                text += xml.readElementText();
+    while (part.next_start_element()) {
+        if (part.is_start(Ns::Drawing, "r") || part.is_start(Ns::Drawing, "fld")) {
+            while (part.next_child(Ns::Drawing, "t"))
+                part.append_element_text(text);
         } else {
-            if (is_drawing(xml, "br"))
-                text += QLatin1Char('\n');
-            xml.skipCurrentElement();
+            if (part.is_start(Ns::Drawing, "br"))
+                text += '\n';
+            part.skip_element();
         }
     }
-    return text;
 }
 
 // The text of the shape element the reader stands on; empty without a text body.
-QString read_shape_text(QXmlStreamReader &xml)
+void read_shape_text(XmlPart &part, std::string &text)
 {
-    QStringList paragraphs;
-    while (read_next_child(xml, ooxml::presentation, QLatin1String("txBody")))
-        while (read_next_child(xml, ooxml::drawing, QLatin1String("p")))
-            paragraphs.append(read_drawing_paragraph(xml));
-    return paragraphs.join(QLatin1Char('\n'));
+    bool first = true;
+    while (part.next_child(Ns::Presentation, "txBody"))
+        while (part.next_child(Ns::Drawing, "p")) {
+            if (!first)
+                text += '\n';
+            first = false;
+            read_drawing_paragraph(part, text);
+        }
 }
 
 // The shapes of a shape tree, and of the fallback of alternative content
 // standing in it (the other choice holds the same shapes once more). Nesting
 // comes from the file, so it is followed with a stack of its own, not by recursion.
-void read_shape_tree(const ZipPackage &package, QXmlStreamReader &xml, QStringList &texts)
+void read_shape_tree(XmlPart &part, std::string &out)
 {
     std::vector<bool> in_alternatives{false};  // one entry per open level: shape tree or AlternateContent
+    std::string text;
     while (!in_alternatives.empty()) {
-        if (!xml.readNextStartElement()) {
+        if (!part.next_start_element()) {
             in_alternatives.pop_back();
         } else if (in_alternatives.back()) {
-            if (is_element(xml, ooxml::markup_compatibility, QLatin1String("Fallback")))
+            if (part.is_start(Ns::MarkupCompatibility, "Fallback"))
                 in_alternatives.push_back(false);
             else
-                xml.skipCurrentElement();
-        } else if (is_presentation(xml, "sp")) {
-            texts.append(read_shape_text(xml));
-            package.count_text(texts.last().size() + 1);
-        } else if (is_element(xml, ooxml::markup_compatibility, QLatin1String("AlternateContent"))) {
+                part.skip_element();
+        } else if (part.is_start(Ns::Presentation, "sp")) {
+            text.clear();
+            read_shape_text(part, text);
+            if (!is_blank_text(text)) {
+                out += text;
+                out += '\n';
+                part.package().check_text_size(qint64(out.size()));
+            }
+        } else if (part.is_start(Ns::MarkupCompatibility, "AlternateContent")) {
             in_alternatives.push_back(true);
         } else {
-            xml.skipCurrentElement();  // pictures, frames (tables, charts), connectors, groups
+            part.skip_element();  // pictures, frames (tables, charts), connectors, groups
         }
     }
 }
 
-QStringList read_slide(const ZipPackage &package, const QString &slide_part)
+void read_slide(const ZipPackage &package, const QString &slide_part, std::string &out)
 {
     XmlPart part(package, slide_part);
-    part.enter_root(ooxml::presentation, QLatin1String("sld"), "slide");
-    QXmlStreamReader &xml = part.xml();
-    QStringList texts;
-    while (read_next_child(xml, ooxml::presentation, QLatin1String("cSld")))
-        while (read_next_child(xml, ooxml::presentation, QLatin1String("spTree")))
-            read_shape_tree(package, xml, texts);
+    part.enter_root(Ns::Presentation, "sld", "slide");
+    while (part.next_child(Ns::Presentation, "cSld"))
+        while (part.next_child(Ns::Presentation, "spTree"))
+            read_shape_tree(part, out);
     part.finish();
-    return texts;
 }
 
 // The relationship ids of the slides in presentation order.
 QStringList read_slide_list(const ZipPackage &package, const QString &presentation_part)
 {
     XmlPart part(package, presentation_part);
-    part.enter_root(ooxml::presentation, QLatin1String("presentation"), "PowerPoint presentation");
-    QXmlStreamReader &xml = part.xml();
+    part.enter_root(Ns::Presentation, "presentation", "PowerPoint presentation");
     QStringList ids;
-    while (read_next_child(xml, ooxml::presentation, QLatin1String("sldIdLst")))
-        while (read_next_child(xml, ooxml::presentation, QLatin1String("sldId"))) {
-            ids.append(schema_attribute(xml, ooxml::relationships, QLatin1String("id")));
-            xml.skipCurrentElement();
+    while (part.next_child(Ns::Presentation, "sldIdLst"))
+        while (part.next_child(Ns::Presentation, "sldId")) {
+            ids.append(utf16_of(part.attribute(Ns::Relationships, "id")));
+            part.skip_element();
         }
     part.finish();
     return ids;
@@ -100,19 +98,20 @@ QStringList read_slide_list(const ZipPackage &package, const QString &presentati
 
 }  // namespace
 
-QList<QStringList> read_presentation_slide_texts(const QString &path)
+void read_presentation_text(const QString &path, std::string &out)
 {
     const ZipPackage package(path);
     const QString presentation_part = package.main_part();
     const QStringList slide_ids = read_slide_list(package, presentation_part);
-    const QVector<Relationship> relationships = package.relationships(presentation_part);
-    QList<QStringList> slides;
+    const QHash<QString, QString> part_of_id = relationship_targets_by_id(package.relationships(presentation_part));
+    int number = 0;
     for (const QString &id : slide_ids) {
-        const QString slide_part = relationship_target_of_id(relationships, id);
+        const QString slide_part = part_of_id.value(id);
         if (slide_part.isEmpty())
-            package.fail("no part for slide " + QString::number(slides.size() + 1));
-        package.count_text(16);  // the slide's banner
-        slides.append(read_slide(package, slide_part));
+            package.fail("no part for slide " + QString::number(number + 1));
+        out += "=== Slide " + std::to_string(++number) + " ===\n";
+        read_slide(package, slide_part, out);
+        out += '\n';
+        package.check_text_size(qint64(out.size()));
     }
-    return slides;
 }

@@ -1,86 +1,102 @@
 #include "word_document_reader.h"
 
+#include "document_text.h"
+#include "workbook_cell_format.h"
+#include "xml_part.h"
 #include "zip_package.h"
+
+#include <charconv>
+#include <cstdint>
 
 namespace {
 
 // Elements of a paragraph whose content is not its text: properties (tab stops
 // would read as tabs), tracked deletions and moves away, drawings and objects
 // (their text boxes hold paragraphs of their own), phonetic guides.
-bool is_skipped_in_paragraph(QStringView name)
+bool is_skipped_in_paragraph(std::string_view name)
 {
-    static const QStringList skipped = {"pPr", "rPr", "del", "moveFrom", "drawing", "pict", "object", "rt"};
-    return skipped.contains(name);
+    for (const char *skipped : {"pPr", "rPr", "del", "moveFrom", "drawing", "pict", "object", "rt"})
+        if (name == skipped)
+            return true;
+    return false;
 }
 
-// The character an empty element stands for; null for all others.
-QChar character_of(const QXmlStreamReader &xml)
+// Adds the character an empty element of the document's vocabulary stands
+// for; false for all other elements.
+bool append_character_of(const XmlPart &part, std::string &text)
 {
-    const QStringView name = xml.name();
+    const std::string_view name = part.local_name();
     // A symbol-font character is stored only as its code (mostly in the private
     // use area); keeping that code makes a changed symbol show in a comparison.
-    if (name == QLatin1String("sym"))
-        return QChar(schema_attribute(xml, ooxml::wordprocessing, QLatin1String("char")).toUShort(nullptr, 16));
-    if (name == QLatin1String("tab") || name == QLatin1String("ptab"))
-        return QLatin1Char('\t');
-    if (name == QLatin1String("br") || name == QLatin1String("cr"))
-        return QLatin1Char('\n');
-    if (name == QLatin1String("noBreakHyphen"))
-        return QLatin1Char('-');
-    return QChar();
+    if (name == "sym") {
+        const std::string_view code = part.attribute(Ns::Wordprocessing, "char");
+        std::uint16_t unit = 0;
+        const auto result = std::from_chars(code.data(), code.data() + code.size(), unit, 16);
+        if (result.ec == std::errc() && result.ptr == code.data() + code.size() && unit != 0)
+            append_utf8(text, unit);
+        return true;
+    }
+    if (name == "tab" || name == "ptab")
+        text += '\t';
+    else if (name == "br" || name == "cr")
+        text += '\n';
+    else if (name == "noBreakHyphen")
+        text += '-';
+    else
+        return false;
+    return true;
 }
 
-// The paragraph the reader stands on; ends on its end element.
-QString read_paragraph_text(QXmlStreamReader &xml)
+// The paragraph the reader stands on, into `text`; ends on its end element.
+void read_paragraph_text(XmlPart &part, std::string &text)
 {
-    QString text;
     int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement()) {
+    while (depth > 0) {
+        const XmlPart::Token token = part.next();
+        if (token == XmlPart::Token::End)
+            return;
+        if (token == XmlPart::Token::EndElement) {
             --depth;
             continue;
         }
-        if (!xml.isStartElement())
+        if (token != XmlPart::Token::StartElement)
             continue;
-        const QStringView name = xml.name();
-        if (ooxml::wordprocessing.matches(xml.namespaceUri())) {
-            if (name == QLatin1String("t")) {
-                text += xml.readElementText();
+        if (part.ns() == Ns::Wordprocessing) {
+            if (part.local_name() == "t") {
+                part.append_element_text(text);
                 continue;
             }
-            const QChar character = character_of(xml);
-            if (!character.isNull())
-                text += character;
-            if (!character.isNull() || is_skipped_in_paragraph(name)) {
-                xml.skipCurrentElement();
+            if (append_character_of(part, text) || is_skipped_in_paragraph(part.local_name())) {
+                part.skip_element();
                 continue;
             }
-        } else if (ooxml::markup_compatibility.matches(xml.namespaceUri()) && name == QLatin1String("Choice")) {
+        } else if (part.is_start(Ns::MarkupCompatibility, "Choice")) {
             // Alternative content holds the same thing twice; the fallback is read.
-            xml.skipCurrentElement();
+            part.skip_element();
             continue;
         }
         ++depth;  // hyperlinks, insertions, fields, inline content controls, runs...
     }
-    return text;
 }
 
 }  // namespace
 
-QStringList read_document_paragraphs(const QString &path)
+void read_document_text(const QString &path, std::string &out)
 {
     const ZipPackage package(path);
     XmlPart part(package, package.main_part());
-    part.enter_root(ooxml::wordprocessing, QLatin1String("document"), "Word document");
-    QXmlStreamReader &xml = part.xml();
-    QStringList paragraphs;
+    part.enter_root(Ns::Wordprocessing, "document", "Word document");
+    std::string paragraph;
     // Only paragraphs standing directly in the body: not those of tables or content controls.
-    while (read_next_child(xml, ooxml::wordprocessing, QLatin1String("body")))
-        while (read_next_child(xml, ooxml::wordprocessing, QLatin1String("p"))) {
-            paragraphs.append(read_paragraph_text(xml));
-            package.count_text(paragraphs.last().size() + 1);
+    while (part.next_child(Ns::Wordprocessing, "body"))
+        while (part.next_child(Ns::Wordprocessing, "p")) {
+            paragraph.clear();
+            read_paragraph_text(part, paragraph);
+            if (is_blank_text(paragraph))
+                continue;
+            out += paragraph;
+            out += '\n';
+            package.check_text_size(qint64(out.size()));
         }
     part.finish();
-    return paragraphs;
 }

@@ -1,11 +1,12 @@
 #include "workbook_cell_format.h"
 
 #include "line_table.h"
+#include "xml_part.h"
 
-#include <QDate>
-#include <QLocale>
-
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -44,23 +45,114 @@ QString date_letters_of(const QString &code, bool *elapsed)
     return letters;
 }
 
-QString format_plain_number(double value)
+void append_plain_number(std::string &out, double value)
 {
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    char buffer[32];
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value)).ptr;
+        out.append(buffer, size_t(end - buffer));
+        return;
+    }
+    // The shortest digits that read back exactly, written in fixed or in
+    // exponent form, whichever is shorter (the fixed one on a tie).
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    const std::string_view scientific(buffer, size_t(end - buffer));
+    const size_t e = scientific.find('e');
+    const bool negative = scientific.front() == '-';
+    std::string digits;
+    for (const char c : scientific.substr(negative, e - negative))
+        if (c != '.')
+            digits += c;
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'), scientific.data() + scientific.size(),
+                    exponent);
+    std::string fixed;
+    if (exponent < 0) {
+        fixed = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+    } else if (digits.size() <= size_t(exponent) + 1) {
+        fixed = digits + std::string(size_t(exponent) + 1 - digits.size(), '0');
+    } else {
+        fixed = digits.substr(0, size_t(exponent) + 1) + "." + digits.substr(size_t(exponent) + 1);
+    }
+    if (fixed.size() > scientific.size() - negative) {
+        out += scientific;
+        return;
+    }
+    if (negative)
+        out += '-';
+    out += fixed;
+}
+
+// A number as the file stores it: optional blanks around, an optional sign.
+bool parse_number(std::string_view stored, double *value)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!stored.empty() && blank(stored.front()))
+        stored.remove_prefix(1);
+    while (!stored.empty() && blank(stored.back()))
+        stored.remove_suffix(1);
+    if (stored.size() > 1 && stored.front() == '+' && stored[1] != '-')
+        stored.remove_prefix(1);
+    const auto result = std::from_chars(stored.data(), stored.data() + stored.size(), *value);
+    return result.ec == std::errc() && result.ptr == stored.data() + stored.size() && !stored.empty();
+}
+
+// Days from 1970-01-01 to a civil date and back (Howard Hinnant's algorithms),
+// exact over the whole range a cell can hold.
+void civil_from_days(std::int64_t days, std::int64_t *year, unsigned *month, unsigned *day)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned day_of_era = static_cast<unsigned>(days - era * 146097);
+    const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const unsigned shifted_month = (5 * day_of_year + 2) / 153;
+    *day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+    *month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+    *year = static_cast<std::int64_t>(year_of_era) + era * 400 + (*month <= 2);
 }
 
 // Day 0 of the 1900 system is 1899-12-31, and day 60 is the 29 February 1900
 // the format counts although it never was; from day 61 on the dates are right.
-QDate date_of_serial_day(qint64 day, bool date1904)
+std::int64_t unix_day_of_serial_day(std::int64_t day, bool date1904)
 {
+    const std::int64_t unix_1904_01_01 = -24107;
+    const std::int64_t unix_1899_12_30 = -25569;
     if (date1904)
-        return QDate(1904, 1, 1).addDays(day);
-    return day < 61 ? QDate(1899, 12, 31).addDays(day) : QDate(1899, 12, 30).addDays(day);
+        return unix_1904_01_01 + day;
+    return day < 61 ? unix_1899_12_30 + 1 + day : unix_1899_12_30 + day;
 }
 
-QString two_digits(qint64 value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
+void append_digits(std::string &out, std::int64_t value, int width)
+{
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    for (auto length = end - buffer; length < width; ++length)
+        out += '0';
+    out.append(buffer, size_t(end - buffer));
+}
+
+void append_date(std::string &out, std::int64_t serial_day, bool date1904)
+{
+    std::int64_t year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    civil_from_days(unix_day_of_serial_day(serial_day, date1904), &year, &month, &day);
+    append_digits(out, year, 4);
+    out += '-';
+    append_digits(out, month, 2);
+    out += '-';
+    append_digits(out, day, 2);
+}
+
+void append_clock(std::string &out, std::int64_t hours, std::int64_t second_of_day)
+{
+    append_digits(out, hours, 2);
+    out += ':';
+    append_digits(out, second_of_day / 60 % 60, 2);
+    out += ':';
+    append_digits(out, second_of_day % 60, 2);
+}
 
 }  // namespace
 
@@ -90,88 +182,135 @@ NumberKind number_kind(int format_id, const QString &format_code)
     return time ? NumberKind::Time : NumberKind::Number;
 }
 
-QString format_number(const QString &stored, NumberKind kind, bool date1904)
+void append_number(std::string &out, std::string_view stored, NumberKind kind, bool date1904)
 {
-    bool ok = false;
-    const double value = stored.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return stored;
+    double value = 0;
+    if (!parse_number(stored, &value) || !std::isfinite(value)) {
+        out += stored;
+        return;
+    }
     // Beyond 9999-12-31, or before the epoch, a date format shows no date.
-    const qint64 days_to_10000 = date1904 ? 2957004 : 2958466;
+    const std::int64_t days_to_10000 = date1904 ? 2957004 : 2958466;
     if (kind == NumberKind::Number || value < 0 || value >= days_to_10000)
-        return format_plain_number(value);
+        return append_plain_number(out, value);
 
     // A value within half a second of the end of 9999 would round into year 10000.
-    const qint64 seconds = std::min(std::llround(value * 86400.0), days_to_10000 * 86400 - 1);
-    const qint64 day = seconds / 86400;
-    const qint64 second_of_day = seconds % 86400;
-    const QString date = date_of_serial_day(day, date1904).toString(Qt::ISODate);
-    const QString time_of_day = two_digits(second_of_day / 3600) + ":" + two_digits(second_of_day / 60 % 60) + ":" +
-                                two_digits(second_of_day % 60);
+    const std::int64_t seconds = std::min<std::int64_t>(std::llround(value * 86400.0), days_to_10000 * 86400 - 1);
+    const std::int64_t day = seconds / 86400;
+    const std::int64_t second_of_day = seconds % 86400;
     switch (kind) {
     case NumberKind::Date:
-        return date;
+        return append_date(out, day, date1904);
     case NumberKind::DateTime:
-        return date + " " + time_of_day;
+        append_date(out, day, date1904);
+        out += ' ';
+        return append_clock(out, second_of_day / 3600, second_of_day);
     case NumberKind::Time:
-        return time_of_day;
+        return append_clock(out, second_of_day / 3600, second_of_day);
     case NumberKind::Elapsed:
-        return two_digits(seconds / 3600) + ":" + two_digits(second_of_day / 60 % 60) + ":" +
-               two_digits(second_of_day % 60);
+        return append_clock(out, seconds / 3600, second_of_day);
     case NumberKind::Number:
         break;
     }
-    return format_plain_number(value);
 }
 
-QString decode_xml_string_escapes(const QString &text)
+QString format_number(const QString &stored, NumberKind kind, bool date1904)
 {
-    if (!text.contains(QLatin1String("_x")))
-        return text;
-    QString result;
+    std::string out;
+    append_number(out, stored.toStdString(), kind, date1904);
+    return utf16_of(out);
+}
+
+namespace {
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// The unit of "_xHHHH_" at text[i], or -1.
+int escaped_unit_at(std::string_view text, size_t i)
+{
+    if (i + 6 >= text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_')
+        return -1;
+    int unit = 0;
+    for (size_t k = i + 2; k < i + 6; ++k) {
+        const int digit = hex_digit(text[k]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+}  // namespace
+
+std::string decode_xml_string_escapes(std::string_view text)
+{
+    if (text.find("_x") == std::string_view::npos)
+        return std::string(text);
+    std::string result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x') &&
-            text.at(i + 6) == QLatin1Char('_')) {
-            bool ok = false;
-            const ushort code = text.mid(i + 2, 4).toUShort(&ok, 16);
-            if (ok) {
-                result += QChar(code);
-                i += 6;
-                continue;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int unit = escaped_unit_at(text, i);
+        if (unit < 0) {
+            result += text[i];
+            continue;
+        }
+        i += 6;
+        char32_t c = char32_t(unit);
+        if (unit >= 0xD800 && unit < 0xDC00) {  // a pair of escaped surrogates is one character
+            const int low = escaped_unit_at(text, i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+                i += 7;
             }
         }
-        result += text.at(i);
+        append_utf8(result, c);
     }
     return result;
+}
+
+QString decode_xml_string_escapes(const QString &text) { return utf16_of(decode_xml_string_escapes(text.toStdString())); }
+
+void append_escaped_cell_text(std::string &out, std::string_view utf8)
+{
+    size_t plain = 0;  // the start of the run not yet copied
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char byte = static_cast<unsigned char>(utf8[i]);
+        size_t length = 1;
+        // Only bytes below 0x20, the backslash and three-byte or C2 sequences can need an escape.
+        const bool candidate = byte < 0x20 || byte == '\\' || byte == 0xC2 || byte == 0xE2;
+        const char32_t c = candidate ? code_point_at(utf8, i, &length) : 0;
+        const char *escape = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        // The other line ends, which would split the row's line in a comparison.
+        const bool other_line_end = candidate && !escape && c < 0x10000 && is_line_end_unit(char16_t(c));
+        if (!candidate || (!escape && !other_line_end)) {
+            i += candidate ? length : 1;
+            continue;
+        }
+        out.append(utf8.data() + plain, i - plain);
+        if (escape) {
+            out += escape;
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(c >> shift) & 0xF];
+        }
+        i += length;
+        plain = i;
+    }
+    out.append(utf8.data() + plain, utf8.size() - plain);
 }
 
 QString escape_cell_text(const QString &text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-            result += QLatin1String("\\\\");
-            break;
-        case '\t':
-            result += QLatin1String("\\t");
-            break;
-        case '\n':
-            result += QLatin1String("\\n");
-            break;
-        case '\r':
-            result += QLatin1String("\\r");
-            break;
-        default:
-            // The other line ends, which would split the row's line in a comparison.
-            if (is_line_end_unit(c.unicode()))
-                result += QLatin1String("\\u")
-                          + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-            else
-                result += c;
-        }
-    }
-    return result;
+    std::string out;
+    append_escaped_cell_text(out, text.toStdString());
+    return utf16_of(out);
 }

@@ -1,12 +1,15 @@
 #include "workbook_reader.h"
 
 #include "workbook_cell_format.h"
+#include "xml_part.h"
 #include "zip_package.h"
 
 #include <QHash>
 #include <QVector>
 
 #include <algorithm>
+#include <charconv>
+#include <vector>
 
 // Table layout, chosen so that the comparison's line diff shows exactly the
 // rows that changed:
@@ -15,6 +18,8 @@
 //   so a cell added far to the right does not change the other rows' lines;
 // - the heading line is the first row holding a value; empty rows between
 //   rows with values stay as empty lines, empty rows before and after are dropped;
+// - rows and cells that go back are taken in the order given, after those
+//   before them: a gap is filled once, never again;
 // - a tab, backslash or line break inside a cell is escaped (\t, \\, \n);
 // - strings (shared and inline) without their phonetic runs, booleans as
 //   TRUE/FALSE, error values as stored (#DIV/0!), a formula's cached value;
@@ -35,98 +40,101 @@ struct WorkbookPart {
     bool date1904 = false;
 };
 
-bool is_spreadsheet(const QXmlStreamReader &xml, const char *name)
-{
-    return is_element(xml, ooxml::spreadsheet, QLatin1String(name));
-}
-
 WorkbookPart read_workbook_part(const ZipPackage &package)
 {
     WorkbookPart workbook;
     workbook.part = package.main_part();
     XmlPart part(package, workbook.part);
-    part.enter_root(ooxml::spreadsheet, QLatin1String("workbook"), "workbook");
-    QXmlStreamReader &xml = part.xml();
-    while (xml.readNextStartElement()) {
-        if (is_spreadsheet(xml, "workbookPr")) {
-            const QString date1904 = plain_attribute(xml, QLatin1String("date1904"));
-            workbook.date1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
-            xml.skipCurrentElement();
-        } else if (is_spreadsheet(xml, "sheets")) {
-            while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("sheet"))) {
-                workbook.sheets.append({plain_attribute(xml, QLatin1String("name")),
-                                        schema_attribute(xml, ooxml::relationships, QLatin1String("id"))});
-                xml.skipCurrentElement();
+    part.enter_root(Ns::Spreadsheet, "workbook", "workbook");
+    while (part.next_start_element()) {
+        if (part.is_start(Ns::Spreadsheet, "workbookPr")) {
+            const std::string_view date1904 = part.attribute("date1904");
+            workbook.date1904 = date1904 == "1" || date1904 == "true";
+            part.skip_element();
+        } else if (part.is_start(Ns::Spreadsheet, "sheets")) {
+            while (part.next_child(Ns::Spreadsheet, "sheet")) {
+                workbook.sheets.append(
+                    {utf16_of(part.attribute("name")), utf16_of(part.attribute(Ns::Relationships, "id"))});
+                part.skip_element();
             }
         } else {
-            xml.skipCurrentElement();
+            part.skip_element();
         }
     }
     part.finish();
     return workbook;
 }
 
-// The text of a shared string item or an inline string: its plain text or its
-// rich-text runs; phonetic runs (rPh) are a reading aid, not cell text.
-QString read_string_item(QXmlStreamReader &xml)
+// The text of a shared string item or an inline string, escaped for a cell:
+// its plain text or its rich-text runs; phonetic runs (rPh) are a reading aid, not cell text.
+std::string read_string_item(XmlPart &part)
 {
-    QString text;
-    while (xml.readNextStartElement()) {
-        if (is_spreadsheet(xml, "t")) {
-            text += xml.readElementText();
-        } else if (is_spreadsheet(xml, "r")) {
-            while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("t")))
-                text += xml.readElementText();
+    std::string text;
+    while (part.next_start_element()) {
+        if (part.is_start(Ns::Spreadsheet, "t")) {
+            part.append_element_text(text);
+        } else if (part.is_start(Ns::Spreadsheet, "r")) {
+            while (part.next_child(Ns::Spreadsheet, "t"))
+                part.append_element_text(text);
         } else {
-            xml.skipCurrentElement();
+            part.skip_element();
         }
     }
-    return decode_xml_string_escapes(text);
+    std::string escaped;
+    append_escaped_cell_text(escaped, decode_xml_string_escapes(text));
+    return escaped;
 }
 
-QStringList read_shared_strings(const ZipPackage &package, const QString &part_name)
+std::vector<std::string> read_shared_strings(const ZipPackage &package, const QString &part_name)
 {
-    QStringList strings;
+    std::vector<std::string> strings;
     if (part_name.isEmpty())
         return strings;
     XmlPart part(package, part_name);
-    part.enter_root(ooxml::spreadsheet, QLatin1String("sst"), "shared strings part");
-    while (read_next_child(part.xml(), ooxml::spreadsheet, QLatin1String("si")))
-        strings.append(read_string_item(part.xml()));
+    part.enter_root(Ns::Spreadsheet, "sst", "shared strings part");
+    while (part.next_child(Ns::Spreadsheet, "si"))
+        strings.push_back(read_string_item(part));
     part.finish();
     return strings;
 }
 
-// The number kind of each cell format (the cell's "s" attribute indexes it).
-QVector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const QString &part_name)
+// A whole decimal attribute; `fallback` when it is none.
+int integer_attribute(std::string_view text, int fallback)
 {
-    QVector<NumberKind> kinds;
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty() ? value : fallback;
+}
+
+// The number kind of each cell format (the cell's "s" attribute indexes it).
+std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const QString &part_name)
+{
+    std::vector<NumberKind> kinds;
     if (part_name.isEmpty())
         return kinds;
     XmlPart part(package, part_name);
-    part.enter_root(ooxml::spreadsheet, QLatin1String("styleSheet"), "styles part");
-    QXmlStreamReader &xml = part.xml();
+    part.enter_root(Ns::Spreadsheet, "styleSheet", "styles part");
     QHash<int, QString> format_codes;
-    QVector<int> cell_format_ids;
-    while (xml.readNextStartElement()) {
-        const bool formats = is_spreadsheet(xml, "numFmts");
-        const bool cell_formats = is_spreadsheet(xml, "cellXfs");
+    std::vector<int> cell_format_ids;
+    while (part.next_start_element()) {
+        const bool formats = part.is_start(Ns::Spreadsheet, "numFmts");
+        const bool cell_formats = part.is_start(Ns::Spreadsheet, "cellXfs");
         if (!formats && !cell_formats) {
-            xml.skipCurrentElement();
+            part.skip_element();
             continue;
         }
-        while (xml.readNextStartElement()) {
-            const int id = plain_attribute(xml, QLatin1String("numFmtId")).toInt();
-            if (formats && is_spreadsheet(xml, "numFmt"))
-                format_codes.insert(id, plain_attribute(xml, QLatin1String("formatCode")));
-            else if (cell_formats && is_spreadsheet(xml, "xf"))
-                cell_format_ids.append(id);
-            xml.skipCurrentElement();
+        while (part.next_start_element()) {
+            const int id = integer_attribute(part.attribute("numFmtId"), 0);
+            if (formats && part.is_start(Ns::Spreadsheet, "numFmt"))
+                format_codes.insert(id, utf16_of(part.attribute("formatCode")));
+            else if (cell_formats && part.is_start(Ns::Spreadsheet, "xf"))
+                cell_format_ids.push_back(id);
+            part.skip_element();
         }
     }
     part.finish();
     for (const int id : cell_format_ids)
-        kinds.append(number_kind(id, format_codes.value(id)));
+        kinds.push_back(number_kind(id, format_codes.value(id)));
     return kinds;
 }
 
@@ -136,141 +144,149 @@ const int MAX_COLUMNS = 16384;
 const int MAX_ROWS = 1048576;
 
 // "BC12" gives 55; 0 when the reference holds no column letters.
-int column_of_reference(const QString &reference)
+int column_of_reference(std::string_view reference)
 {
     int column = 0;
-    for (const QChar c : reference) {
-        if (c < QLatin1Char('A') || c > QLatin1Char('Z') || column > MAX_COLUMNS)
+    for (const char c : reference) {
+        if (c < 'A' || c > 'Z' || column > MAX_COLUMNS)
             break;
-        column = column * 26 + (c.unicode() - 'A' + 1);
+        column = column * 26 + (c - 'A' + 1);
     }
     return column;
 }
 
 struct SheetContext {
     XmlPart &part;
-    const QStringList &shared_strings;
-    const QVector<NumberKind> &number_kinds;
+    const std::vector<std::string> &shared_strings;
+    const std::vector<NumberKind> &number_kinds;
     bool date1904;
+    std::string &out;
 };
 
-// The shown value of the cell element the reader stands on, unescaped.
-QString read_cell_value(const SheetContext &context)
+// Adds the shown value of the cell element the reader stands on, escaped, to `value`.
+void read_cell_value(const SheetContext &context, std::string &value)
 {
-    QXmlStreamReader &xml = context.part.xml();
-    const QString type = plain_attribute(xml, QLatin1String("t"));
-    const int style = plain_attribute(xml, QLatin1String("s")).toInt();
-    QString stored;
-    QString inline_text;
-    while (xml.readNextStartElement()) {
-        if (is_spreadsheet(xml, "v"))
-            stored = xml.readElementText();
-        else if (is_spreadsheet(xml, "is"))
-            inline_text = read_string_item(xml);
+    XmlPart &part = context.part;
+    const std::string type(part.attribute("t"));
+    const int style = integer_attribute(part.attribute("s"), 0);
+    std::string stored;
+    std::string inline_text;
+    while (part.next_start_element()) {
+        if (part.is_start(Ns::Spreadsheet, "v"))
+            part.append_element_text(stored);
+        else if (part.is_start(Ns::Spreadsheet, "is"))
+            inline_text = read_string_item(part);
         else
-            xml.skipCurrentElement();  // the formula itself: its cached value is in <v>
+            part.skip_element();  // the formula itself: its cached value is in <v>
     }
-    if (type == QLatin1String("inlineStr"))
-        return inline_text;
-    if (stored.isEmpty())
-        return stored;
-    if (type == QLatin1String("s")) {
-        bool ok = false;
-        const int index = stored.toInt(&ok);
-        if (!ok || index < 0 || index >= context.shared_strings.size())
-            context.part.fail("shared string " + stored + " missing for part " + context.part.name());
-        return context.shared_strings.at(index);
+    if (type == "inlineStr") {
+        value += inline_text;
+    } else if (stored.empty()) {
+        return;
+    } else if (type == "s") {
+        const int index = integer_attribute(stored, -1);
+        if (index < 0 || size_t(index) >= context.shared_strings.size())
+            part.fail("shared string " + utf16_of(stored) + " missing for part " + part.name());
+        value += context.shared_strings[size_t(index)];
+    } else if (type == "b") {
+        append_escaped_cell_text(value, stored == "1" ? "TRUE" : stored == "0" ? "FALSE" : std::string_view(stored));
+    } else if (type == "str") {
+        append_escaped_cell_text(value, decode_xml_string_escapes(stored));
+    } else if (type == "e" || type == "d") {
+        append_escaped_cell_text(value, stored);
+    } else {
+        const NumberKind kind = style >= 0 && size_t(style) < context.number_kinds.size()
+                                    ? context.number_kinds[size_t(style)]
+                                    : NumberKind::Number;
+        std::string number;
+        append_number(number, stored, kind, context.date1904);
+        append_escaped_cell_text(value, number);
     }
-    if (type == QLatin1String("b"))
-        return stored == QLatin1String("1")   ? QStringLiteral("TRUE")
-               : stored == QLatin1String("0") ? QStringLiteral("FALSE")
-                                              : stored;
-    if (type == QLatin1String("str"))
-        return decode_xml_string_escapes(stored);
-    if (type == QLatin1String("e") || type == QLatin1String("d"))
-        return stored;
-    return format_number(stored, context.number_kinds.value(style, NumberKind::Number), context.date1904);
 }
 
-// The line of the row element the reader stands on. A cell goes to its column;
-// one that goes back (or repeats a column) follows the cells before it in the
+// Adds the line of the row element the reader stands on to the text; false
+// when the row holds no value (nothing added). A cell goes to its column; one
+// that goes back (or repeats a column) follows the cells before it in the
 // order given, so a hostile row never makes its gap twice.
-QString read_row_line(const SheetContext &context)
+bool read_row_line(const SheetContext &context, std::string &value)
 {
-    QXmlStreamReader &xml = context.part.xml();
-    QString line;
+    XmlPart &part = context.part;
     int column = 0;
     int reached = 0;  // the rightmost column written
-    while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("c"))) {
-        const int referenced = column_of_reference(plain_attribute(xml, QLatin1String("r")));
+    while (part.next_child(Ns::Spreadsheet, "c")) {
+        const int referenced = column_of_reference(part.attribute("r"));
         column = referenced > 0 ? referenced : column + 1;
         if (column > MAX_COLUMNS)
-            context.part.fail("cell reference out of range in part " + context.part.name());
-        const QString value = read_cell_value(context);
-        if (value.isEmpty())
+            part.fail("cell reference out of range in part " + part.name());
+        value.clear();
+        read_cell_value(context, value);
+        if (value.empty())
             continue;
         const int separators = column > reached ? column - std::max(reached, 1) : 1;
-        const QString escaped = escape_cell_text(value);
-        context.part.package().count_text(separators + escaped.size());
-        line += QString(separators, QLatin1Char('\t'));
-        line += escaped;
+        context.out.append(size_t(separators), '\t');
+        context.out += value;
+        part.package().check_text_size(qint64(context.out.size()));
         reached = std::max(reached, column);
     }
-    return line;
+    return reached > 0;
 }
 
-QString read_sheet_table(const SheetContext &context)
+void read_sheet_table(const SheetContext &context)
 {
-    QXmlStreamReader &xml = context.part.xml();
-    QStringList lines;
+    XmlPart &part = context.part;
+    std::string &out = context.out;
+    std::string value;  // one cell's, reused
     int row_number = 0;
     int highest_row = 0;  // of the rows with values; empty lines fill only gaps beyond it
     // Chart sheets and other sheet kinds have no sheetData and give no lines.
-    if (xml.readNextStartElement()) {
-        while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("sheetData"))) {
-            while (read_next_child(xml, ooxml::spreadsheet, QLatin1String("row"))) {
-                const QString reference = plain_attribute(xml, QLatin1String("r"));
-                row_number = reference.isEmpty() ? row_number + 1 : reference.toInt();
+    if (part.next_start_element()) {
+        while (part.next_child(Ns::Spreadsheet, "sheetData")) {
+            while (part.next_child(Ns::Spreadsheet, "row")) {
+                const std::string_view reference = part.attribute("r");
+                row_number = reference.empty() ? row_number + 1 : integer_attribute(reference, 0);
                 if (row_number > MAX_ROWS)
-                    context.part.fail("row number out of range in part " + context.part.name());
-                const QString line = read_row_line(context);
-                if (line.isEmpty())
+                    part.fail("row number out of range in part " + part.name());
+                // The line goes in place, after the line break that ends the line before it.
+                const size_t line_start = out.size();
+                if (highest_row > 0)
+                    out += '\n';
+                const size_t cells_start = out.size();
+                if (!read_row_line(context, value)) {
+                    out.resize(line_start);
                     continue;
-                const int gaps = highest_row > 0 ? std::max(0, row_number - highest_row - 1) : 0;
-                context.part.package().count_text(1 + gaps);  // the line's own cells are counted
-                for (int gap = 0; gap < gaps; ++gap)
-                    lines.append(QString());
-                lines.append(line);
+                }
+                if (row_number > highest_row + 1 && highest_row > 0)
+                    out.insert(cells_start, size_t(row_number - highest_row - 1), '\n');
                 highest_row = std::max(highest_row, row_number);
+                part.package().check_text_size(qint64(out.size()));
             }
         }
     }
-    context.part.finish();
-    return lines.join(QLatin1Char('\n'));
+    part.finish();
 }
 
 }  // namespace
 
-QList<WorkbookSheet> read_workbook_sheets(const QString &path)
+void read_workbook_text(const QString &path, std::string &out)
 {
     const ZipPackage package(path);
     const WorkbookPart workbook = read_workbook_part(package);
     const QVector<Relationship> relationships = package.relationships(workbook.part);
-    QHash<QString, QString> part_of_id;
-    for (const Relationship &relationship : relationships)
-        if (!relationship.external && !part_of_id.contains(relationship.id))
-            part_of_id.insert(relationship.id, relationship.target);
-    const QStringList shared_strings =
+    const QHash<QString, QString> part_of_id = relationship_targets_by_id(relationships);
+    const std::vector<std::string> shared_strings =
         read_shared_strings(package, relationship_target_of_type(relationships, "sharedStrings"));
-    const QVector<NumberKind> number_kinds =
+    const std::vector<NumberKind> number_kinds =
         read_cell_number_kinds(package, relationship_target_of_type(relationships, "styles"));
-    QList<WorkbookSheet> sheets;
     for (const SheetEntry &sheet : workbook.sheets) {
         const QString sheet_part = part_of_id.value(sheet.relationship_id);
         if (sheet_part.isEmpty())
             package.fail("no part for sheet " + sheet.name);
         XmlPart part(package, sheet_part);
-        sheets.append({sheet.name, read_sheet_table({part, shared_strings, number_kinds, workbook.date1904})});
+        out += "=== Sheet: ";
+        out += sheet.name.toStdString();
+        out += " ===\n";
+        read_sheet_table({part, shared_strings, number_kinds, workbook.date1904, out});
+        out += "\n\n";
+        package.check_text_size(qint64(out.size()));
     }
-    return sheets;
 }

@@ -1,18 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <QList>
 
-// The .xlsx workbook reader. Each call opens the file on its own and throws
-// FileReadError with a description that names the file.
+#include <string>
 
-struct WorkbookSheet {
-    QString name;  // as the workbook holds it
-    // The sheet as plain text without row labels: its first row (the column
-    // headings) and every row below it, one line each, no line break after the last.
-    QString text;
-};
-
-// Every sheet in workbook order, hidden sheets included. The workbook part, its
-// relationships, the shared strings and the styles are read once for all sheets.
-QList<WorkbookSheet> read_workbook_sheets(const QString &path);
+// The .xlsx workbook reader. Adds the workbook text to `out` (UTF-8): for each
+// sheet in workbook order, hidden sheets included, the banner
+// "=== Sheet: <name> ===", the sheet as plain text without row labels (its
+// first row, the column headings, and every row below it, one line each) and
+// one empty line. The workbook part, its relationships, the shared strings and
+// the styles are read once for all sheets. Throws FileReadError with a
+// description that names the file.
+void read_workbook_text(const QString &path, std::string &out);

@@ -2,112 +2,21 @@
 
 #include "file_read_error.h"
 #include "text_file.h"
+#include "xml_part.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
+#include <string_view>
 
 #include <zip.h>
 
 #include <cstring>
 
-bool Schema::matches(QStringView uri) const
-{
-    return uri == QLatin1String(transitional) || (strict && uri == QLatin1String(strict));
-}
-
-namespace ooxml {
-const Schema package_relationships{"http://schemas.openxmlformats.org/package/2006/relationships", nullptr};
-const Schema relationships{"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
-                           "http://purl.oclc.org/ooxml/officeDocument/relationships"};
-const Schema spreadsheet{"http://schemas.openxmlformats.org/spreadsheetml/2006/main",
-                         "http://purl.oclc.org/ooxml/spreadsheetml/main"};
-const Schema wordprocessing{"http://schemas.openxmlformats.org/wordprocessingml/2006/main",
-                            "http://purl.oclc.org/ooxml/wordprocessingml/main"};
-const Schema presentation{"http://schemas.openxmlformats.org/presentationml/2006/main",
-                          "http://purl.oclc.org/ooxml/presentationml/main"};
-const Schema drawing{"http://schemas.openxmlformats.org/drawingml/2006/main",
-                     "http://purl.oclc.org/ooxml/drawingml/main"};
-const Schema markup_compatibility{"http://schemas.openxmlformats.org/markup-compatibility/2006", nullptr};
-}  // namespace ooxml
-
-bool is_element(const QXmlStreamReader &xml, const Schema &schema, QLatin1String name)
-{
-    return xml.isStartElement() && xml.name() == name && schema.matches(xml.namespaceUri());
-}
-
-bool read_next_child(QXmlStreamReader &xml, const Schema &schema, QLatin1String name)
-{
-    while (xml.readNextStartElement()) {
-        if (is_element(xml, schema, name))
-            return true;
-        xml.skipCurrentElement();
-    }
-    return false;
-}
-
-// attributes() hands back a list by value: iterating it as const avoids a deep copy.
-QString plain_attribute(const QXmlStreamReader &xml, QLatin1String name)
-{
-    const QXmlStreamAttributes attributes = xml.attributes();
-    for (const QXmlStreamAttribute &attribute : attributes)
-        if (attribute.namespaceUri().isEmpty() && attribute.name() == name)
-            return attribute.value().toString();
-    return QString();
-}
-
-QString schema_attribute(const QXmlStreamReader &xml, const Schema &schema, QLatin1String name)
-{
-    const QXmlStreamAttributes attributes = xml.attributes();
-    for (const QXmlStreamAttribute &attribute : attributes)
-        if (attribute.name() == name && schema.matches(attribute.namespaceUri()))
-            return attribute.value().toString();
-    return QString();
-}
-
 namespace {
 
 QString zip_error_text(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
-
-// Streams one entry; a read failure (a CRC or inflate error shows only while
-// reading) is kept so the XML error can be replaced by the real cause.
-class ZipEntryDevice : public QIODevice {
-public:
-    ZipEntryDevice(zip_file_t *file, const QString &part) : file_(file), part_(part)
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    ~ZipEntryDevice() override { zip_fclose(file_); }
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return ended_; }
-    QString failure() const { return failure_; }
-
-protected:
-    qint64 readData(char *data, qint64 max_size) override
-    {
-        if (ended_)
-            return -1;
-        // One byte past the limit tells a part of exactly the limit from a larger one.
-        const qint64 room = MAX_PART_BYTES + 1 - read_;
-        const zip_int64_t count = zip_fread(file_, data, static_cast<zip_uint64_t>(std::min(max_size, room)));
-        if (count < 0)
-            failure_ = zip_error_text(zip_file_get_error(file_));
-        if (count > 0)
-            read_ += count;
-        if (read_ > MAX_PART_BYTES)
-            failure_ = "part " + part_ + " expands beyond the limit of " + QString::number(MAX_PART_BYTES >> 20) + " MiB";
-        if (count <= 0 || !failure_.isEmpty())
-            ended_ = true;
-        return count < 0 || !failure_.isEmpty() ? -1 : count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    zip_file_t *file_;
-    QString part_;
-    qint64 read_ = 0;
-    bool ended_ = false;
-    QString failure_;
-};
 
 QString relationships_part_of(const QString &source_part)
 {
@@ -126,7 +35,8 @@ QString resolve_target(const QString &source_part, const QString &target)
 
 QString relationship_type_name(const QString &uri)
 {
-    for (const char *base : {ooxml::relationships.transitional, ooxml::relationships.strict}) {
+    for (const char *base : {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+                             "http://purl.oclc.org/ooxml/officeDocument/relationships"}) {
         const QString prefix = QLatin1String(base) + "/";
         if (uri.startsWith(prefix))
             return uri.mid(prefix.size());
@@ -135,6 +45,29 @@ QString relationship_type_name(const QString &uri)
 }
 
 }  // namespace
+
+ZipEntry::ZipEntry(zip_file_t *file, const QString &part) : file_(file), part_(part) {}
+
+ZipEntry::~ZipEntry() { zip_fclose(file_); }
+
+qint64 ZipEntry::read(char *data, qint64 max_size)
+{
+    if (!failure_.isEmpty())
+        return -1;
+    // One byte past the limit tells a part of exactly the limit from a larger one.
+    const qint64 room = MAX_PART_BYTES + 1 - read_;
+    const zip_int64_t count = zip_fread(file_, data, static_cast<zip_uint64_t>(std::min(max_size, room)));
+    if (count < 0) {
+        failure_ = zip_error_text(zip_file_get_error(file_));
+        return -1;
+    }
+    read_ += count;
+    if (read_ > MAX_PART_BYTES) {
+        failure_ = "part " + part_ + " expands beyond the limit of " + QString::number(MAX_PART_BYTES >> 20) + " MiB";
+        return -1;
+    }
+    return count;
+}
 
 ZipPackage::ZipPackage(const QString &path) : path_(path)
 {
@@ -156,10 +89,9 @@ ZipPackage::~ZipPackage() { zip_discard(archive_); }
 
 void ZipPackage::fail(const QString &reason) const { throw FileReadError(reason + " in " + path_); }
 
-void ZipPackage::count_text(qint64 length) const
+void ZipPackage::check_text_size(qint64 size) const
 {
-    text_bytes_ += length;
-    if (text_bytes_ > MAX_TEXT_BYTES)
+    if (size > MAX_TEXT_BYTES)
         fail("text beyond the limit of " + QString::number(MAX_TEXT_BYTES >> 20) + " MiB");
 }
 
@@ -181,7 +113,7 @@ qint64 ZipPackage::locate(const QString &part) const
 
 bool ZipPackage::has_part(const QString &part) const { return locate(part) >= 0; }
 
-std::unique_ptr<QIODevice> ZipPackage::open_part(const QString &part) const
+std::unique_ptr<ZipEntry> ZipPackage::open_part(const QString &part) const
 {
     const qint64 index = locate(part);
     if (index < 0)
@@ -189,7 +121,7 @@ std::unique_ptr<QIODevice> ZipPackage::open_part(const QString &part) const
     zip_file_t *file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file)
         fail("cannot read part " + part + " (" + zip_error_text(zip_get_error(archive_)) + ")");
-    return std::make_unique<ZipEntryDevice>(file, part);
+    return std::make_unique<ZipEntry>(file, part);
 }
 
 QVector<Relationship> ZipPackage::relationships(const QString &source_part) const
@@ -200,19 +132,18 @@ QVector<Relationship> ZipPackage::relationships(const QString &source_part) cons
     if (!source_part.isEmpty() && !has_part(rels_part))
         return result;
     XmlPart part(*this, rels_part);
-    part.enter_root(ooxml::package_relationships, QLatin1String("Relationships"), "relationships part");
-    QXmlStreamReader &xml = part.xml();
-    while (xml.readNextStartElement()) {
-        if (is_element(xml, ooxml::package_relationships, QLatin1String("Relationship"))) {
+    part.enter_root(Ns::PackageRelationships, "Relationships", "relationships part");
+    while (part.next_start_element()) {
+        if (part.is_start(Ns::PackageRelationships, "Relationship")) {
             Relationship relationship;
-            relationship.id = plain_attribute(xml, QLatin1String("Id"));
-            relationship.type = relationship_type_name(plain_attribute(xml, QLatin1String("Type")));
-            relationship.external = plain_attribute(xml, QLatin1String("TargetMode")) == QLatin1String("External");
-            const QString target = plain_attribute(xml, QLatin1String("Target"));
+            relationship.id = utf16_of(part.attribute("Id"));
+            relationship.type = relationship_type_name(utf16_of(part.attribute("Type")));
+            relationship.external = part.attribute("TargetMode") == "External";
+            const QString target = utf16_of(part.attribute("Target"));
             relationship.target = relationship.external ? target : resolve_target(source_part, target);
             result.append(relationship);
         }
-        xml.skipCurrentElement();
+        part.skip_element();
     }
     part.finish();
     return result;
@@ -226,30 +157,3 @@ QString ZipPackage::main_part() const
     return part;
 }
 
-XmlPart::XmlPart(const ZipPackage &package, const QString &part)
-    : package_(package), part_(part), device_(package.open_part(part))
-{
-    xml_.setDevice(device_.get());
-}
-
-void XmlPart::fail(const QString &reason) const { package_.fail(reason); }
-
-void XmlPart::enter_root(const Schema &schema, QLatin1String name, const QString &expected_kind)
-{
-    if (!xml_.readNextStartElement())
-        finish();  // throws the XML or read error of an empty or broken part
-    if (!is_element(xml_, schema, name))
-        fail("part " + part_ + " is not a " + expected_kind);
-}
-
-void XmlPart::finish()
-{
-    while (!xml_.atEnd() && !xml_.hasError())
-        xml_.readNext();
-    const QString read_failure = static_cast<ZipEntryDevice *>(device_.get())->failure();
-    if (!read_failure.isEmpty())
-        fail("cannot read part " + part_ + " (" + read_failure + ")");
-    if (xml_.hasError())
-        fail("damaged part " + part_ + " (" + xml_.errorString() + " at line " + QString::number(xml_.lineNumber()) +
-             ")");
-}

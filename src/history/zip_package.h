@@ -1,47 +1,19 @@
 #pragma once
 
-#include <QIODevice>
+#include <QHash>
 #include <QString>
-#include <QStringView>
 #include <QVector>
-#include <QXmlStreamReader>
 
 #include <memory>
 
 struct zip;
+struct zip_file;
 
 // What one extraction may expand or produce: a zip bomb or a sheet that makes
 // millions of cells from a few bytes fails with a clear text instead of
 // exhausting memory.
 const qint64 MAX_PART_BYTES = qint64(256) << 20;
 const qint64 MAX_TEXT_BYTES = qint64(256) << 20;
-
-// One XML vocabulary of the office formats under its transitional and its
-// strict namespace URI. Elements are matched by URI and local name, never by prefix.
-struct Schema {
-    const char *transitional;
-    const char *strict;
-    bool matches(QStringView uri) const;
-};
-
-namespace ooxml {
-extern const Schema package_relationships;
-extern const Schema relationships;  // r:id and friends
-extern const Schema spreadsheet;
-extern const Schema wordprocessing;
-extern const Schema presentation;
-extern const Schema drawing;
-extern const Schema markup_compatibility;
-}  // namespace ooxml
-
-// True when the reader stands on a start element `name` of `schema`.
-bool is_element(const QXmlStreamReader &xml, const Schema &schema, QLatin1String name);
-// Moves to the next child of the current element that is `name` of `schema`,
-// skipping the others; false once the current element has ended.
-bool read_next_child(QXmlStreamReader &xml, const Schema &schema, QLatin1String name);
-// An attribute without namespace, or one in `schema`'s namespace; empty when absent.
-QString plain_attribute(const QXmlStreamReader &xml, QLatin1String name);
-QString schema_attribute(const QXmlStreamReader &xml, const Schema &schema, QLatin1String name);
 
 struct Relationship {
     QString id;
@@ -68,10 +40,34 @@ inline QString relationship_target_of_type(const QVector<Relationship> &relation
     return relationship_target(relationships, [&](const Relationship &r) { return r.type == QLatin1String(type); });
 }
 
-inline QString relationship_target_of_id(const QVector<Relationship> &relationships, const QString &id)
+// The part each id points to (the first internal relationship of the id), for many look-ups.
+inline QHash<QString, QString> relationship_targets_by_id(const QVector<Relationship> &relationships)
 {
-    return relationship_target(relationships, [&](const Relationship &r) { return r.id == id; });
+    QHash<QString, QString> targets;
+    for (const Relationship &relationship : relationships)
+        if (!relationship.external && !targets.contains(relationship.id))
+            targets.insert(relationship.id, relationship.target);
+    return targets;
 }
+
+// One entry of a package, inflated as it is read, never beyond MAX_PART_BYTES.
+class ZipEntry {
+public:
+    ZipEntry(zip_file *file, const QString &part);
+    ~ZipEntry();
+    ZipEntry(const ZipEntry &) = delete;
+    ZipEntry &operator=(const ZipEntry &) = delete;
+    // The bytes read, 0 at the end, -1 on a failure (then failure() tells it).
+    // A CRC or inflate error shows only while reading.
+    qint64 read(char *data, qint64 max_size);
+    const QString &failure() const { return failure_; }
+
+private:
+    zip_file *file_;
+    QString part_;
+    qint64 read_ = 0;
+    QString failure_;
+};
 
 // A zip package opened read-only for one call. Each reader call opens its own,
 // so several files (or the same file) can be read at once on different threads.
@@ -86,7 +82,7 @@ public:
     const QString &path() const { return path_; }
     bool has_part(const QString &part) const;
     // Streams one part; throws "missing part word/document.xml in /path/x.docx".
-    std::unique_ptr<QIODevice> open_part(const QString &part) const;
+    std::unique_ptr<ZipEntry> open_part(const QString &part) const;
     // The relationships of a part ("" for the package itself), in stored order.
     // A part without a relationships part has none.
     QVector<Relationship> relationships(const QString &source_part) const;
@@ -94,34 +90,12 @@ public:
     QString main_part() const;
     // Throws FileReadError with "<reason> in <path>".
     [[noreturn]] void fail(const QString &reason) const;
-    // Counts `length` more units of extracted text; fails beyond MAX_TEXT_BYTES.
-    void count_text(qint64 length) const;
+    // Fails once a text of `size` bytes goes beyond MAX_TEXT_BYTES.
+    void check_text_size(qint64 size) const;
 
 private:
     qint64 locate(const QString &part) const;
 
     QString path_;
     zip *archive_ = nullptr;
-    mutable qint64 text_bytes_ = 0;
-};
-
-// One XML part read as a stream. Every parse must end with finish(), which
-// reads to the end (so damage anywhere in the part is seen) and throws the
-// first read or XML error, naming the part and the file.
-class XmlPart {
-public:
-    XmlPart(const ZipPackage &package, const QString &part);
-    QXmlStreamReader &xml() { return xml_; }
-    const ZipPackage &package() const { return package_; }
-    const QString &name() const { return part_; }
-    // Moves onto the root element; fails unless it is `name` of `schema`.
-    void enter_root(const Schema &schema, QLatin1String name, const QString &expected_kind);
-    void finish();
-    [[noreturn]] void fail(const QString &reason) const;
-
-private:
-    const ZipPackage &package_;
-    QString part_;
-    std::unique_ptr<QIODevice> device_;
-    QXmlStreamReader xml_;
 };

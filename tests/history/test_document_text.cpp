@@ -326,6 +326,17 @@ private slots:
             << int(DocumentKind::Workbook)
             << two_sheet_workbook("long.xlsx", "<row r=\"1\"><c><v>1</v></c></row><row r=\"999999999\"><c><v>1</v></c></row>")
             << "row number out of range in part xl/worksheets/sheet2.xml in %1";
+        // Office parts never declare one; refusing it keeps entity expansion out.
+        const QString doctype = path("doctype.docx");
+        write_zip(doctype,
+                  {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "word/document.xml")})},
+                   {"word/document.xml",
+                    xml_part("<!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                             "<w:document xmlns:w=\"" + WORD_NS + "\"><w:body><w:p><w:r><w:t>&b;</w:t></w:r></w:p>"
+                             "</w:body></w:document>")}});
+        QTest::newRow("document type declared")
+            << int(DocumentKind::WordDocument) << doctype
+            << "damaged part word/document.xml (Document type declarations are not read. at line 2) in %1";
         const QString slide_missing = path("slide_missing.pptx");
         write_zip(
             slide_missing,
@@ -370,6 +381,22 @@ private slots:
         QVERIFY(text.endsWith("\nlast\nfour\nagain\n\n"));
         // One gap of empty lines, from row 6 to row 1048575.
         QCOMPARE(text.size(), expected_start.size() + (1048575 - 6 + 1) + QString("last\nfour\nagain\n\n").size());
+    }
+
+    // Texts far longer than one chunk of the inflated part, with characters of
+    // several bytes standing across the chunk boundaries, come out whole.
+    void long_texts_across_chunks()
+    {
+        const QString long_text = QString("Grüße 日本 😀 ").repeated(20000);
+        const QString workbook = path("long_text.xlsx");
+        write_workbook(workbook, {{"S", "<row><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>" + long_text +
+                                            "</t></is></c></row>"}},
+                       "<si><t>" + long_text + "</t></si>");
+        QCOMPARE(document_text(DocumentKind::Workbook, workbook, DocumentTextUse::Comparison),
+                 "=== Sheet: S ===\n" + long_text + "\t" + long_text + "\n\n");
+        const QString document = path("long_text.docx");
+        write_document(document, "<w:p><w:r><w:t>" + long_text + "</w:t></w:r></w:p>");
+        QCOMPARE(document_text(DocumentKind::WordDocument, document, DocumentTextUse::Comparison), long_text + "\n");
     }
 
     // Nesting from the file is followed without recursion, however deep.

@@ -1,0 +1,357 @@
+#include "xml_part.h"
+
+#include "zip_package.h"
+
+#include <expat.h>
+
+#include <cstdint>
+#include <cstring>
+
+// Expat joins a namespace URI and a local name with this; it can stand in neither.
+const char NAMESPACE_SEPARATOR = '\x01';
+// A part nested deeper than this is hostile; the tokenizer keeps a record per open element.
+const int MAX_DEPTH = 1 << 18;
+const int CHUNK_BYTES = 64 << 10;
+
+struct XmlAttribute {
+    Ns ns;
+    std::uint32_t name_begin, name_size, value_begin, value_size;
+};
+
+// A start element (name and attributes), an end element, or a text (in `name_*`).
+struct XmlEvent {
+    XmlPart::Token token;
+    Ns ns;
+    std::uint32_t name_begin, name_size;
+    std::uint32_t attributes_begin, attributes_end;
+};
+
+namespace {
+
+struct KnownNamespace {
+    const char *uri;
+    Ns ns;
+};
+
+const KnownNamespace KNOWN_NAMESPACES[] = {
+    {"http://schemas.openxmlformats.org/spreadsheetml/2006/main", Ns::Spreadsheet},
+    {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", Ns::Wordprocessing},
+    {"http://schemas.openxmlformats.org/presentationml/2006/main", Ns::Presentation},
+    {"http://schemas.openxmlformats.org/drawingml/2006/main", Ns::Drawing},
+    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::Relationships},
+    {"http://schemas.openxmlformats.org/package/2006/relationships", Ns::PackageRelationships},
+    {"http://schemas.openxmlformats.org/markup-compatibility/2006", Ns::MarkupCompatibility},
+    {"http://purl.oclc.org/ooxml/spreadsheetml/main", Ns::Spreadsheet},
+    {"http://purl.oclc.org/ooxml/wordprocessingml/main", Ns::Wordprocessing},
+    {"http://purl.oclc.org/ooxml/presentationml/main", Ns::Presentation},
+    {"http://purl.oclc.org/ooxml/drawingml/main", Ns::Drawing},
+    {"http://purl.oclc.org/ooxml/officeDocument/relationships", Ns::Relationships},
+};
+
+// The texts of the usual errors read as they always have.
+QString xml_error_text(XML_Error code)
+{
+    switch (code) {
+    case XML_ERROR_TAG_MISMATCH:
+        return QStringLiteral("Opening and ending tag mismatch.");
+    case XML_ERROR_NO_ELEMENTS:
+    case XML_ERROR_UNCLOSED_TOKEN:
+    case XML_ERROR_PARTIAL_CHAR:
+        return QStringLiteral("Premature end of document.");
+    default:
+        return QString::fromUtf8(XML_ErrorString(code));
+    }
+}
+
+}  // namespace
+
+struct XmlPart::State {
+    XML_Parser parser = nullptr;
+    std::string arena;  // names, values and texts of the events of one chunk
+    std::vector<XmlEvent> events;
+    std::vector<XmlAttribute> attributes;
+    std::string cached_uri;
+    Ns cached_ns = Ns::None;
+    int depth = 0;
+    bool done = false;
+    QString error;  // the XML error, with its line
+
+    ~State() { XML_ParserFree(parser); }
+
+    void stop(const QString &reason)
+    {
+        if (error.isEmpty())
+            error = reason + " at line " + QString::number(XML_GetCurrentLineNumber(parser));
+        XML_StopParser(parser, XML_FALSE);
+    }
+
+    Ns ns_of(std::string_view uri)
+    {
+        if (uri == std::string_view(cached_uri))
+            return cached_ns;
+        Ns ns = Ns::Other;
+        for (const KnownNamespace &known : KNOWN_NAMESPACES)
+            if (uri == known.uri)
+                ns = known.ns;
+        cached_uri.assign(uri);
+        cached_ns = ns;
+        return ns;
+    }
+
+    std::uint32_t store(const char *text, size_t size)
+    {
+        const auto begin = static_cast<std::uint32_t>(arena.size());
+        arena.append(text, size);
+        return begin;
+    }
+
+    // "uri\x01local" or "local" into the arena; gives the namespace.
+    Ns store_name(const char *name, std::uint32_t *begin, std::uint32_t *size)
+    {
+        const size_t length = std::strlen(name);
+        const char *separator = static_cast<const char *>(std::memchr(name, NAMESPACE_SEPARATOR, length));
+        const char *local = separator ? separator + 1 : name;
+        *size = static_cast<std::uint32_t>(name + length - local);
+        *begin = store(local, *size);
+        return separator ? ns_of(std::string_view(name, size_t(separator - name))) : Ns::None;
+    }
+
+    static void on_start(void *data, const XML_Char *name, const XML_Char **attributes)
+    {
+        State &state = *static_cast<State *>(data);
+        if (++state.depth > MAX_DEPTH)
+            return state.stop("elements nested deeper than " + QString::number(MAX_DEPTH) + " levels");
+        XmlEvent event{Token::StartElement, Ns::None, 0, 0, 0, 0};
+        event.ns = state.store_name(name, &event.name_begin, &event.name_size);
+        event.attributes_begin = static_cast<std::uint32_t>(state.attributes.size());
+        for (const XML_Char **attribute = attributes; *attribute; attribute += 2) {
+            XmlAttribute stored{};
+            stored.ns = state.store_name(attribute[0], &stored.name_begin, &stored.name_size);
+            stored.value_size = static_cast<std::uint32_t>(std::strlen(attribute[1]));
+            stored.value_begin = state.store(attribute[1], stored.value_size);
+            state.attributes.push_back(stored);
+        }
+        event.attributes_end = static_cast<std::uint32_t>(state.attributes.size());
+        state.events.push_back(event);
+    }
+
+    static void on_end(void *data, const XML_Char *)
+    {
+        State &state = *static_cast<State *>(data);
+        --state.depth;
+        state.events.push_back({Token::EndElement, Ns::None, 0, 0, 0, 0});
+    }
+
+    static void on_text(void *data, const XML_Char *text, int size)
+    {
+        State &state = *static_cast<State *>(data);
+        // The tokenizer hands a text over in pieces; they make one token while in one chunk.
+        if (!state.events.empty() && state.events.back().token == Token::Text) {
+            state.arena.append(text, size_t(size));
+            state.events.back().name_size += static_cast<std::uint32_t>(size);
+            return;
+        }
+        state.events.push_back({Token::Text, Ns::None, state.store(text, size_t(size)),
+                                static_cast<std::uint32_t>(size), 0, 0});
+    }
+
+    // Office parts never declare a document type; refusing one keeps entity
+    // expansion out of the reading.
+    static void on_doctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
+    {
+        static_cast<State *>(data)->stop(QStringLiteral("Document type declarations are not read."));
+    }
+};
+
+void append_utf8(std::string &out, char32_t c)
+{
+    if (c >= 0xD800 && c < 0xE000)
+        c = 0xFFFD;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+char32_t code_point_at(std::string_view text, size_t i, size_t *length)
+{
+    const auto byte = [&](size_t k) { return char32_t(static_cast<unsigned char>(text[k])); };
+    const char32_t lead = byte(i);
+    if (lead < 0x80 || i + 1 >= text.size()) {
+        *length = 1;
+        return lead;
+    }
+    if (lead < 0xE0) {
+        *length = 2;
+        return ((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+    }
+    if (lead < 0xF0 || i + 3 >= text.size()) {
+        *length = std::min<size_t>(3, text.size() - i);
+        return *length < 3 ? 0xFFFD : ((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+    }
+    *length = 4;
+    return ((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
+}
+
+XmlPart::XmlPart(const ZipPackage &package, const QString &part)
+    : package_(package), part_(part), entry_(package.open_part(part)), state_(std::make_unique<State>())
+{
+    State &state = *state_;
+    state.parser = XML_ParserCreateNS(nullptr, NAMESPACE_SEPARATOR);
+    if (!state.parser)
+        throw std::bad_alloc();
+    XML_SetUserData(state.parser, &state);
+    XML_SetElementHandler(state.parser, State::on_start, State::on_end);
+    XML_SetCharacterDataHandler(state.parser, State::on_text);
+    XML_SetStartDoctypeDeclHandler(state.parser, State::on_doctype);
+}
+
+XmlPart::~XmlPart() = default;
+
+void XmlPart::fail(const QString &reason) const { package_.fail(reason); }
+
+void XmlPart::refill()
+{
+    State &state = *state_;
+    state.events.clear();
+    state.attributes.clear();
+    state.arena.clear();
+    next_ = 0;
+    while (state.events.empty() && !state.done) {
+        void *buffer = XML_GetBuffer(state.parser, CHUNK_BYTES);
+        if (!buffer)
+            throw std::bad_alloc();
+        const qint64 count = entry_->read(static_cast<char *>(buffer), CHUNK_BYTES);
+        if (count < 0) {  // finish() reports the read failure
+            state.done = true;
+            break;
+        }
+        if (XML_ParseBuffer(state.parser, int(count), count == 0) != XML_STATUS_OK) {
+            if (state.error.isEmpty())
+                state.error = xml_error_text(XML_GetErrorCode(state.parser)) + " at line " +
+                              QString::number(XML_GetCurrentLineNumber(state.parser));
+            state.done = true;
+        } else if (count == 0) {
+            state.done = true;
+        }
+    }
+}
+
+const XmlEvent &XmlPart::current() const { return state_->events[next_ - 1]; }
+
+XmlPart::Token XmlPart::next()
+{
+    if (next_ >= state_->events.size())
+        refill();
+    if (state_->events.empty())
+        return token_ = Token::End;
+    return token_ = state_->events[next_++].token;
+}
+
+Ns XmlPart::ns() const { return current().ns; }
+
+std::string_view XmlPart::local_name() const
+{
+    const XmlEvent &event = current();
+    return std::string_view(state_->arena).substr(event.name_begin, event.name_size);
+}
+
+bool XmlPart::is_start(Ns ns, std::string_view local) const
+{
+    return token_ == Token::StartElement && current().ns == ns && local_name() == local;
+}
+
+std::string_view XmlPart::text() const { return local_name(); }
+
+std::string_view XmlPart::attribute(Ns ns, std::string_view local) const
+{
+    const XmlEvent &event = current();
+    const std::string_view arena(state_->arena);
+    for (std::uint32_t i = event.attributes_begin; i < event.attributes_end; ++i) {
+        const XmlAttribute &attribute = state_->attributes[i];
+        if (attribute.ns == ns && arena.substr(attribute.name_begin, attribute.name_size) == local)
+            return arena.substr(attribute.value_begin, attribute.value_size);
+    }
+    return std::string_view();
+}
+
+std::string_view XmlPart::attribute(std::string_view local) const { return attribute(Ns::None, local); }
+
+bool XmlPart::next_start_element()
+{
+    for (;;) {
+        switch (next()) {
+        case Token::StartElement:
+            return true;
+        case Token::EndElement:
+        case Token::End:
+            return false;
+        case Token::Text:
+            break;
+        }
+    }
+}
+
+bool XmlPart::next_child(Ns ns, std::string_view local)
+{
+    while (next_start_element()) {
+        if (is_start(ns, local))
+            return true;
+        skip_element();
+    }
+    return false;
+}
+
+void XmlPart::walk_element(std::string *text)
+{
+    int depth = 1;
+    while (depth > 0) {
+        switch (next()) {
+        case Token::StartElement:
+            ++depth;
+            break;
+        case Token::EndElement:
+            --depth;
+            break;
+        case Token::Text:
+            if (text && depth == 1)
+                *text += this->text();
+            break;
+        case Token::End:
+            return;
+        }
+    }
+}
+
+void XmlPart::append_element_text(std::string &out) { walk_element(&out); }
+
+void XmlPart::skip_element() { walk_element(nullptr); }
+
+void XmlPart::enter_root(Ns ns, std::string_view local, const QString &expected_kind)
+{
+    if (!next_start_element())
+        finish();  // throws the XML or read error of an empty or broken part
+    if (!is_start(ns, local))
+        fail("part " + part_ + " is not a " + expected_kind);
+}
+
+void XmlPart::finish()
+{
+    while (next() != Token::End) {
+    }
+    if (!entry_->failure().isEmpty())
+        fail("cannot read part " + part_ + " (" + entry_->failure() + ")");
+    if (!state_->error.isEmpty())
+        fail("damaged part " + part_ + " (" + state_->error + ")");
+}
