@@ -3,6 +3,7 @@
 // diff, format). The diff's own UTF-8 pieces are written as they are; --text
 // first makes the QString that the worker hands to the dialog, as the worker does.
 #include "file_comparison_thread.h"
+#include "reader_availability.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@ int bench_diff(int argc, char **argv)
         std::fprintf(stderr, "usage: wendlecove_bench diff [--text] FIRST SECOND\n");
         return 2;
     }
+    // As start-up does: without it every document reads as the "reader is required" note.
+    detect_document_readers();
     try {
         const QString first = QString::fromLocal8Bit(argv[0]), second = QString::fromLocal8Bit(argv[1]);
         if (as_text) {

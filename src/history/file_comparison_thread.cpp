@@ -10,6 +10,8 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <future>
+
 namespace {
 
 QString binary_placeholder(const QString &file_path)
@@ -52,8 +54,10 @@ QString read_file_for_comparison(const QString &file_path)
 
 DiffText comparison_diff(const QString &file1, const QString &file2)
 {
-    const QByteArray first = read_file_utf8_for_comparison(file1);
+    // The two versions are read and extracted at once: a large workbook takes seconds.
+    std::future<QByteArray> reading_first = std::async(std::launch::async, read_file_utf8_for_comparison, file1);
     const QByteArray second = read_file_utf8_for_comparison(file2);
+    const QByteArray first = reading_first.get();
     return unified_diff(first, second, file_base_name(file1).toUtf8(), file_base_name(file2).toUtf8());
 }
 

@@ -17,7 +17,8 @@ QString read_file_for_comparison(const QString &file_path);
 QByteArray read_file_utf8_for_comparison(const QString &file_path);
 
 // The diff text of two files as the comparison worker builds it: both read by
-// read_file_for_comparison, labelled by their base names. May throw (out of memory).
+// read_file_for_comparison (the two at once, on two threads), labelled by their
+// base names. May throw (out of memory).
 DiffText comparison_diff(const QString &file1, const QString &file2);
 QString comparison_diff_text(const QString &file1, const QString &file2);
 
