@@ -84,7 +84,10 @@ void read_paragraph_text(XmlPart &part, std::string &text)
 void read_document_text(const QString &path, std::string &out)
 {
     const ZipPackage package(path);
-    XmlPart part(package, package.main_part());
+    const QString main_part = package.main_part();
+    // Sized once by the part's XML, which is larger than its text.
+    out.reserve(out.size() + size_t(package.recorded_size(main_part)));
+    XmlPart part(package, main_part);
     part.enter_root(Ns::Wordprocessing, "document", "Word document");
     std::string paragraph;
     // Only paragraphs standing directly in the body: not those of tables or content controls.

@@ -182,42 +182,36 @@ NumberKind number_kind(int format_id, const QString &format_code)
     return time ? NumberKind::Time : NumberKind::Number;
 }
 
-void append_number(std::string &out, std::string_view stored, NumberKind kind, bool date1904)
+bool append_number(std::string &out, std::string_view stored, NumberKind kind, bool date1904)
 {
     double value = 0;
-    if (!parse_number(stored, &value) || !std::isfinite(value)) {
-        out += stored;
-        return;
-    }
+    if (!parse_number(stored, &value) || !std::isfinite(value))
+        return false;
     // Beyond 9999-12-31, or before the epoch, a date format shows no date.
     const std::int64_t days_to_10000 = date1904 ? 2957004 : 2958466;
-    if (kind == NumberKind::Number || value < 0 || value >= days_to_10000)
-        return append_plain_number(out, value);
+    if (kind == NumberKind::Number || value < 0 || value >= days_to_10000) {
+        append_plain_number(out, value);
+        return true;
+    }
 
     // A value within half a second of the end of 9999 would round into year 10000.
     const std::int64_t seconds = std::min<std::int64_t>(std::llround(value * 86400.0), days_to_10000 * 86400 - 1);
     const std::int64_t day = seconds / 86400;
     const std::int64_t second_of_day = seconds % 86400;
-    switch (kind) {
-    case NumberKind::Date:
-        return append_date(out, day, date1904);
-    case NumberKind::DateTime:
+    if (kind == NumberKind::Date || kind == NumberKind::DateTime)
         append_date(out, day, date1904);
+    if (kind == NumberKind::DateTime)
         out += ' ';
-        return append_clock(out, second_of_day / 3600, second_of_day);
-    case NumberKind::Time:
-        return append_clock(out, second_of_day / 3600, second_of_day);
-    case NumberKind::Elapsed:
-        return append_clock(out, seconds / 3600, second_of_day);
-    case NumberKind::Number:
-        break;
-    }
+    if (kind != NumberKind::Date)
+        append_clock(out, kind == NumberKind::Elapsed ? seconds / 3600 : second_of_day / 3600, second_of_day);
+    return true;
 }
 
 QString format_number(const QString &stored, NumberKind kind, bool date1904)
 {
     std::string out;
-    append_number(out, stored.toStdString(), kind, date1904);
+    if (!append_number(out, stored.toStdString(), kind, date1904))
+        return stored;
     return utf16_of(out);
 }
 

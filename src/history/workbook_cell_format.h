@@ -18,8 +18,9 @@ NumberKind number_kind(int format_id, const QString &format_code);
 // A stored number as the table shows it: dates and times in ISO form
 // (yyyy-MM-dd, HH:mm:ss, yyyy-MM-dd HH:mm:ss), other numbers in their shortest
 // exact decimal form ("42", "0.1", "1e+20"); text that is no number unchanged.
-// Parsed and printed in the C locale whatever the program's locale.
-void append_number(std::string &out, std::string_view stored, NumberKind kind, bool date1904);
+// Parsed and printed in the C locale whatever the program's locale. False
+// (nothing added) for a stored text that is no finite number.
+bool append_number(std::string &out, std::string_view stored, NumberKind kind, bool date1904);
 QString format_number(const QString &stored, NumberKind kind, bool date1904);
 
 // Decodes the "_xHHHH_" escapes that the file format uses for control

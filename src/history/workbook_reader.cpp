@@ -198,9 +198,9 @@ void read_cell_value(const SheetContext &context, std::string &value)
         const NumberKind kind = style >= 0 && size_t(style) < context.number_kinds.size()
                                     ? context.number_kinds[size_t(style)]
                                     : NumberKind::Number;
-        std::string number;
-        append_number(number, stored, kind, context.date1904);
-        append_escaped_cell_text(value, number);
+        // A number comes out as digits; only a stored text that is no number can need escapes.
+        if (!append_number(value, stored, kind, context.date1904))
+            append_escaped_cell_text(value, stored);
     }
 }
 
@@ -277,6 +277,12 @@ void read_workbook_text(const QString &path, std::string &out)
         read_shared_strings(package, relationship_target_of_type(relationships, "sharedStrings"));
     const std::vector<NumberKind> number_kinds =
         read_cell_number_kinds(package, relationship_target_of_type(relationships, "styles"));
+    // The text is built in place, in one string: sized once by the sheets' XML,
+    // which is larger than their text (the pages reserved and not written cost nothing).
+    qint64 xml_size = 0;
+    for (const SheetEntry &sheet : workbook.sheets)
+        xml_size = std::min(xml_size + package.recorded_size(part_of_id.value(sheet.relationship_id)), MAX_TEXT_BYTES);
+    out.reserve(out.size() + size_t(xml_size));
     for (const SheetEntry &sheet : workbook.sheets) {
         const QString sheet_part = part_of_id.value(sheet.relationship_id);
         if (sheet_part.isEmpty())

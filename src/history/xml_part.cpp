@@ -105,15 +105,17 @@ struct XmlPart::State {
         return begin;
     }
 
-    // "uri\x01local" or "local" into the arena; gives the namespace.
+    // "uri\x01local" or "local" into the arena; gives the namespace. The
+    // separator is looked for from the end: local names are short, URIs long.
     Ns store_name(const char *name, std::uint32_t *begin, std::uint32_t *size)
     {
-        const size_t length = std::strlen(name);
-        const char *separator = static_cast<const char *>(std::memchr(name, NAMESPACE_SEPARATOR, length));
-        const char *local = separator ? separator + 1 : name;
-        *size = static_cast<std::uint32_t>(name + length - local);
+        const char *end = name + std::strlen(name);
+        const char *local = end;
+        while (local > name && local[-1] != NAMESPACE_SEPARATOR)
+            --local;
+        *size = static_cast<std::uint32_t>(end - local);
         *begin = store(local, *size);
-        return separator ? ns_of(std::string_view(name, size_t(separator - name))) : Ns::None;
+        return local > name ? ns_of(std::string_view(name, size_t(local - 1 - name))) : Ns::None;
     }
 
     static void on_start(void *data, const XML_Char *name, const XML_Char **attributes)

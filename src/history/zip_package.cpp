@@ -113,6 +113,15 @@ qint64 ZipPackage::locate(const QString &part) const
 
 bool ZipPackage::has_part(const QString &part) const { return locate(part) >= 0; }
 
+qint64 ZipPackage::recorded_size(const QString &part) const
+{
+    const qint64 index = locate(part);
+    zip_stat_t status;
+    if (index < 0 || zip_stat_index(archive_, zip_uint64_t(index), 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE))
+        return 0;
+    return qint64(std::min<zip_uint64_t>(status.size, zip_uint64_t(MAX_PART_BYTES)));
+}
+
 std::unique_ptr<ZipEntry> ZipPackage::open_part(const QString &part) const
 {
     const qint64 index = locate(part);

@@ -81,6 +81,8 @@ public:
 
     const QString &path() const { return path_; }
     bool has_part(const QString &part) const;
+    // The size a part inflates to as the archive records it (0 when unknown), to size buffers by.
+    qint64 recorded_size(const QString &part) const;
     // Streams one part; throws "missing part word/document.xml in /path/x.docx".
     std::unique_ptr<ZipEntry> open_part(const QString &part) const;
     // The relationships of a part ("" for the package itself), in stored order.
