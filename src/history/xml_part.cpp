@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 // Expat joins a namespace URI and a local name with this; it can stand in neither.
 const char NAMESPACE_SEPARATOR = '\x01';
@@ -75,6 +76,7 @@ struct XmlPart::State {
     int depth = 0;
     bool done = false;
     QString error;  // the XML error, with its line
+    std::exception_ptr exception;
 
     ~State() { XML_ParserFree(parser); }
 
@@ -118,50 +120,67 @@ struct XmlPart::State {
         return local > name ? ns_of(std::string_view(name, size_t(local - 1 - name))) : Ns::None;
     }
 
-    static void on_start(void *data, const XML_Char *name, const XML_Char **attributes)
+    // No exception may cross the tokenizer's C frames: one is kept, the parse
+    // stopped, and the exception thrown again once the tokenizer has returned.
+    template <typename Step>
+    static void guarded(void *data, Step step)
     {
         State &state = *static_cast<State *>(data);
-        if (++state.depth > MAX_DEPTH)
-            return state.stop("elements nested deeper than " + QString::number(MAX_DEPTH) + " levels");
-        XmlEvent event{Token::StartElement, Ns::None, 0, 0, 0, 0};
-        event.ns = state.store_name(name, &event.name_begin, &event.name_size);
-        event.attributes_begin = static_cast<std::uint32_t>(state.attributes.size());
-        for (const XML_Char **attribute = attributes; *attribute; attribute += 2) {
-            XmlAttribute stored{};
-            stored.ns = state.store_name(attribute[0], &stored.name_begin, &stored.name_size);
-            stored.value_size = static_cast<std::uint32_t>(std::strlen(attribute[1]));
-            stored.value_begin = state.store(attribute[1], stored.value_size);
-            state.attributes.push_back(stored);
+        try {
+            step(state);
+        } catch (...) {
+            state.exception = std::current_exception();
+            XML_StopParser(state.parser, XML_FALSE);
         }
-        event.attributes_end = static_cast<std::uint32_t>(state.attributes.size());
-        state.events.push_back(event);
+    }
+
+    static void on_start(void *data, const XML_Char *name, const XML_Char **attributes)
+    {
+        guarded(data, [&](State &state) {
+            if (++state.depth > MAX_DEPTH)
+                return state.stop("elements nested deeper than " + QString::number(MAX_DEPTH) + " levels");
+            XmlEvent event{Token::StartElement, Ns::None, 0, 0, 0, 0};
+            event.ns = state.store_name(name, &event.name_begin, &event.name_size);
+            event.attributes_begin = static_cast<std::uint32_t>(state.attributes.size());
+            for (const XML_Char **attribute = attributes; *attribute; attribute += 2) {
+                XmlAttribute stored{};
+                stored.ns = state.store_name(attribute[0], &stored.name_begin, &stored.name_size);
+                stored.value_size = static_cast<std::uint32_t>(std::strlen(attribute[1]));
+                stored.value_begin = state.store(attribute[1], stored.value_size);
+                state.attributes.push_back(stored);
+            }
+            event.attributes_end = static_cast<std::uint32_t>(state.attributes.size());
+            state.events.push_back(event);
+        });
     }
 
     static void on_end(void *data, const XML_Char *)
     {
-        State &state = *static_cast<State *>(data);
-        --state.depth;
-        state.events.push_back({Token::EndElement, Ns::None, 0, 0, 0, 0});
+        guarded(data, [](State &state) {
+            --state.depth;
+            state.events.push_back({Token::EndElement, Ns::None, 0, 0, 0, 0});
+        });
     }
 
     static void on_text(void *data, const XML_Char *text, int size)
     {
-        State &state = *static_cast<State *>(data);
-        // The tokenizer hands a text over in pieces; they make one token while in one chunk.
-        if (!state.events.empty() && state.events.back().token == Token::Text) {
-            state.arena.append(text, size_t(size));
-            state.events.back().name_size += static_cast<std::uint32_t>(size);
-            return;
-        }
-        state.events.push_back({Token::Text, Ns::None, state.store(text, size_t(size)),
-                                static_cast<std::uint32_t>(size), 0, 0});
+        guarded(data, [&](State &state) {
+            // The tokenizer hands a text over in pieces; they make one token while in one chunk.
+            if (!state.events.empty() && state.events.back().token == Token::Text) {
+                state.arena.append(text, size_t(size));
+                state.events.back().name_size += static_cast<std::uint32_t>(size);
+                return;
+            }
+            state.events.push_back({Token::Text, Ns::None, state.store(text, size_t(size)),
+                                    static_cast<std::uint32_t>(size), 0, 0});
+        });
     }
 
     // Office parts never declare a document type; refusing one keeps entity
     // expansion out of the reading.
     static void on_doctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
     {
-        static_cast<State *>(data)->stop(QStringLiteral("Document type declarations are not read."));
+        guarded(data, [](State &state) { state.stop(QStringLiteral("Document type declarations are not read.")); });
     }
 };
 
@@ -239,7 +258,10 @@ void XmlPart::refill()
             state.done = true;
             break;
         }
-        if (XML_ParseBuffer(state.parser, int(count), count == 0) != XML_STATUS_OK) {
+        const XML_Status status = XML_ParseBuffer(state.parser, int(count), count == 0);
+        if (state.exception)
+            std::rethrow_exception(state.exception);
+        if (status != XML_STATUS_OK) {
             if (state.error.isEmpty())
                 state.error = xml_error_text(XML_GetErrorCode(state.parser)) + " at line " +
                               QString::number(XML_GetCurrentLineNumber(state.parser));
