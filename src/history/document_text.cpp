@@ -64,19 +64,34 @@ std::optional<DocumentKind> document_kind_of_extension(const QString &lower_case
     return std::nullopt;
 }
 
-QString document_text(DocumentKind kind, const QString &file_path, DocumentTextUse use)
+namespace {
+
+std::string document_text_of(DocumentKind kind, const QString &file_path, DocumentTextUse use)
 {
     const KindInfo &info = info_of(kind);
     if (!*info.available)
-        return missing_reader_note(info, use);
+        return missing_reader_note(info, use).toStdString();
     try {
         std::string text;
         info.extract(file_path, text);
-        return utf16_of(text);
+        return text;
     } catch (const std::exception &failure) {
         // Whatever was collected is dropped: nothing of a failed file is shown.
-        return translate(info.error_key, {failure_description(failure)});
+        return translate(info.error_key, {failure_description(failure)}).toStdString();
     }
+}
+
+}  // namespace
+
+QString document_text(DocumentKind kind, const QString &file_path, DocumentTextUse use)
+{
+    return utf16_of(document_text_of(kind, file_path, use));
+}
+
+QByteArray document_text_utf8(DocumentKind kind, const QString &file_path, DocumentTextUse use)
+{
+    const std::string text = document_text_of(kind, file_path, use);
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 bool is_blank_text(const QString &text) { return strip_unicode_space(text).isEmpty(); }

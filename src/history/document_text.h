@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,8 @@ std::optional<DocumentKind> document_kind_of_extension(const QString &lower_case
 // description; when the kind's reader is unavailable, the use's note (English),
 // without opening the file. Never throws. Safe to call on several threads at once.
 QString document_text(DocumentKind kind, const QString &file_path, DocumentTextUse use);
+// The same text in UTF-8, as the readers make it and the diff takes it.
+QByteArray document_text_utf8(DocumentKind kind, const QString &file_path, DocumentTextUse use);
 
 // Blank: empty or nothing but white space (the Unicode set of Python's str.isspace).
 bool is_blank_text(const QString &text);

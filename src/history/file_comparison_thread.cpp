@@ -34,7 +34,7 @@ QByteArray read_file_utf8_for_comparison(const QString &file_path)
     try {
         const QString extension = file_extension(file_path).toLower();
         if (const std::optional<DocumentKind> kind = document_kind_of_extension(extension))
-            return document_text(*kind, file_path, DocumentTextUse::Comparison).toUtf8();
+            return document_text_utf8(*kind, file_path, DocumentTextUse::Comparison);
         if (is_text_extension(extension))
             return read_utf8_text_bytes(file_path);
         try {

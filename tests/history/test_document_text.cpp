@@ -90,6 +90,7 @@ private slots:
             "\n";
         QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison), expected);
         QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Preview), expected);
+        QCOMPARE(document_text_utf8(DocumentKind::Workbook, file, DocumentTextUse::Comparison), expected.toUtf8());
     }
 
     // Parts are found through the relationships whatever form the targets take,
@@ -359,6 +360,7 @@ private slots:
         const QString expected = translate(key, {QString(description).replace("%1", file)});
         QCOMPARE(document_text(DocumentKind(kind), file, DocumentTextUse::Comparison), expected);
         QCOMPARE(document_text(DocumentKind(kind), file, DocumentTextUse::Preview), expected);
+        QCOMPARE(document_text_utf8(DocumentKind(kind), file, DocumentTextUse::Comparison), expected.toUtf8());
     }
 
     // Rows and cells that go back are taken in the order given; a gap is filled
