@@ -6,8 +6,9 @@
 #   1. a workbook of 3 sheets x 100,000 rows x 8 cells (shared strings, numbers, dates, booleans);
 #   2. a Word document of 200,000 paragraphs;
 #   3. a presentation of 2,000 slides x 10 shapes.
-# Prints the best of RUNS wall times (the tools taking turns), the ratios, and
-# the peak memory against the text made (goal: 2 x text + 50 MB).
+# Prints the best of RUNS wall times (the tools taking turns), the wall and the
+# CPU-time ratios (the latter steadier on a busy machine), and the peak memory
+# against the text made (goal: 2 x text + 50 MB).
 # Usage: bench/extract.sh [build folder]   (RUNS=3 by default)
 set -euo pipefail
 
@@ -89,24 +90,25 @@ with zipfile.ZipFile(os.path.join(work, 'deck.pptx'), 'w', zipfile.ZIP_DEFLATED)
                    '<p:nvGrpSpPr/><p:grpSpPr/>%s</p:spTree></p:cSld></p:sld>' % (P, A, shapes))
 PY
 
-# Best wall time in seconds and the peak memory (MB) of that run; the output goes to $work/out.
-measure() {
-  local best="" best_mb=""
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>/dev/null
-    read -r seconds kb <"$work/time"
-    if [ -z "$best" ] || awk "BEGIN{exit !($seconds < $best)}"; then best=$seconds; best_mb=$((kb / 1024)); fi
-  done
-  echo "$best $best_mb"
+# One run: "wall_seconds cpu_seconds peak_MB"; the output goes to $work/out.
+run_once() {
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >"$work/out" 2>/dev/null
+  awk '{printf "%s %.2f %d\n", $1, $2 + $3, $4 / 1024}' "$work/time"
 }
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN{print (b == "" || a < b) ? a : b}'; }
 
-printf "%-12s %8s %8s %8s %8s %8s %8s %8s %9s\n" file ours_s floor_s peer_s ×floor ×peer ours_MB text_MB "goal_MB"
+printf "%-12s %7s %7s %7s %7s %7s %9s %9s %7s %7s %7s\n" file ours_s floor_s peer_s ×floor ×peer cpu×floor cpu×peer ours_MB text_MB goal_MB
 for file in book.xlsx report.docx deck.pptx; do
-  read -r floor _ < <(measure "$bin/expat_floor" "$work/$file")
-  read -r peer _ < <(measure python3 "$here/extract_peer.py" "$work/$file")
-  read -r ours ours_mb < <(measure "$bin/wendlecove_bench" extract "$work/$file")
-  # The text as the readers return it: UTF-16, two bytes a unit.
+  wall_f="" cpu_f="" wall_p="" cpu_p="" wall_o="" cpu_o="" mb_o=""
+  # The tools take turns, so a busy moment of the machine hits each alike; the best run of each counts.
+  for _ in $(seq "$runs"); do
+    read -r w c _ < <(run_once "$bin/expat_floor" "$work/$file"); wall_f=$(smaller "$w" "$wall_f"); cpu_f=$(smaller "$c" "$cpu_f")
+    read -r w c _ < <(run_once python3 "$here/extract_peer.py" "$work/$file"); wall_p=$(smaller "$w" "$wall_p"); cpu_p=$(smaller "$c" "$cpu_p")
+    read -r w c m < <(run_once "$bin/wendlecove_bench" extract "$work/$file"); wall_o=$(smaller "$w" "$wall_o"); cpu_o=$(smaller "$c" "$cpu_o"); mb_o=$m
+  done
+  # The text as the readers return it to the preview: UTF-16, two bytes a unit.
   text_mb=$(python3 -c "import sys; print(len(open(sys.argv[1], encoding='utf-8').read().encode('utf-16-le')) // 1048576)" "$work/out")
-  awk -v f="$file" -v o="$ours" -v fl="$floor" -v p="$peer" -v om="$ours_mb" -v tm="$text_mb" \
-    'BEGIN{printf "%-12s %8.2f %8.2f %8.2f %8.2f %8.2f %8d %8d %9d\n", f, o, fl, p, o/fl, o/p, om, tm, 2*tm+50}'
+  awk -v f="$file" -v o="$wall_o" -v fl="$wall_f" -v p="$wall_p" -v co="$cpu_o" -v cf="$cpu_f" -v cp="$cpu_p" \
+      -v om="$mb_o" -v tm="$text_mb" \
+    'BEGIN{printf "%-12s %7.2f %7.2f %7.2f %7.2f %7.2f %9.2f %9.2f %7d %7d %7d\n", f, o, fl, p, o/fl, o/p, co/cf, co/cp, om, tm, 2*tm+50}'
 done

@@ -225,20 +225,52 @@ char32_t code_point_at(std::string_view text, size_t i, size_t *length)
     return ((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
 }
 
+namespace {
+
+// The state of the last part read on this thread, kept for the next one: a
+// presentation reads a part per slide, and a fresh tokenizer and buffers for
+// each cost more than many a slide's reading.
+thread_local std::unique_ptr<XmlPart::State> spare_state;
+
+std::unique_ptr<XmlPart::State> take_state()
+{
+    if (spare_state)
+        return std::move(spare_state);
+    auto state = std::make_unique<XmlPart::State>();
+    state->parser = XML_ParserCreateNS(nullptr, NAMESPACE_SEPARATOR);
+    if (!state->parser)
+        throw std::bad_alloc();
+    return state;
+}
+
+}  // namespace
+
 XmlPart::XmlPart(const ZipPackage &package, const QString &part)
-    : package_(package), part_(part), entry_(package.open_part(part)), state_(std::make_unique<State>())
+    : package_(package), part_(part), entry_(package.open_part(part)), state_(take_state())
 {
     State &state = *state_;
-    state.parser = XML_ParserCreateNS(nullptr, NAMESPACE_SEPARATOR);
-    if (!state.parser)
-        throw std::bad_alloc();
     XML_SetUserData(state.parser, &state);
     XML_SetElementHandler(state.parser, State::on_start, State::on_end);
     XML_SetCharacterDataHandler(state.parser, State::on_text);
     XML_SetStartDoctypeDeclHandler(state.parser, State::on_doctype);
 }
 
-XmlPart::~XmlPart() = default;
+XmlPart::~XmlPart()
+{
+    // Buffers grown by a hostile part are not kept.
+    State &state = *state_;
+    if (state.arena.capacity() > (1 << 20) || state.events.capacity() > (1 << 16) ||
+        state.attributes.capacity() > (1 << 16) || !XML_ParserReset(state.parser, nullptr))
+        return;
+    state.arena.clear();
+    state.events.clear();
+    state.attributes.clear();
+    state.depth = 0;
+    state.done = false;
+    state.error.clear();
+    state.exception = nullptr;
+    spare_state = std::move(state_);
+}
 
 void XmlPart::fail(const QString &reason) const { package_.fail(reason); }
 
