@@ -104,6 +104,10 @@ void read_presentation_text(const QString &path, std::string &out)
     const QString presentation_part = package.main_part();
     const QStringList slide_ids = read_slide_list(package, presentation_part);
     const QHash<QString, QString> part_of_id = relationship_targets_by_id(package.relationships(presentation_part));
+    QStringList slide_parts;
+    for (const QString &id : slide_ids)
+        slide_parts.append(part_of_id.value(id));
+    reserve_for_parts(out, package, slide_parts);
     int number = 0;
     for (const QString &id : slide_ids) {
         const QString slide_part = part_of_id.value(id);

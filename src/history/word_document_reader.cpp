@@ -85,8 +85,7 @@ void read_document_text(const QString &path, std::string &out)
 {
     const ZipPackage package(path);
     const QString main_part = package.main_part();
-    // Sized once by the part's XML, which is larger than its text.
-    out.reserve(out.size() + size_t(package.recorded_size(main_part)));
+    reserve_for_parts(out, package, {main_part});
     XmlPart part(package, main_part);
     part.enter_root(Ns::Wordprocessing, "document", "Word document");
     std::string paragraph;

@@ -277,12 +277,10 @@ void read_workbook_text(const QString &path, std::string &out)
         read_shared_strings(package, relationship_target_of_type(relationships, "sharedStrings"));
     const std::vector<NumberKind> number_kinds =
         read_cell_number_kinds(package, relationship_target_of_type(relationships, "styles"));
-    // The text is built in place, in one string: sized once by the sheets' XML,
-    // which is larger than their text (the pages reserved and not written cost nothing).
-    qint64 xml_size = 0;
+    QStringList sheet_parts;
     for (const SheetEntry &sheet : workbook.sheets)
-        xml_size = std::min(xml_size + package.recorded_size(part_of_id.value(sheet.relationship_id)), MAX_TEXT_BYTES);
-    out.reserve(out.size() + size_t(xml_size));
+        sheet_parts.append(part_of_id.value(sheet.relationship_id));
+    reserve_for_parts(out, package, sheet_parts);
     for (const SheetEntry &sheet : workbook.sheets) {
         const QString sheet_part = part_of_id.value(sheet.relationship_id);
         if (sheet_part.isEmpty())

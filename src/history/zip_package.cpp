@@ -85,6 +85,14 @@ ZipPackage::ZipPackage(const QString &path) : path_(path)
     throw FileReadError("Cannot open " + path + ": " + text);
 }
 
+void reserve_for_parts(std::string &out, const ZipPackage &package, const QStringList &parts)
+{
+    qint64 size = 0;
+    for (const QString &part : parts)
+        size = std::min(size + package.recorded_size(part), MAX_TEXT_BYTES);
+    out.reserve(out.size() + size_t(size));
+}
+
 ZipPackage::~ZipPackage() { zip_discard(archive_); }
 
 void ZipPackage::fail(const QString &reason) const { throw FileReadError(reason + " in " + path_); }

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QVector>
 
+#include <QStringList>
+
 #include <memory>
+#include <string>
 
 struct zip;
 struct zip_file;
@@ -49,6 +52,13 @@ inline QHash<QString, QString> relationship_targets_by_id(const QVector<Relation
             targets.insert(relationship.id, relationship.target);
     return targets;
 }
+
+class ZipPackage;
+
+// Reserves room in `out` for the text of the given parts: as much as their
+// XML, which is larger than its text, up to MAX_TEXT_BYTES. The text is then
+// built in place without growing; pages reserved and not written cost nothing.
+void reserve_for_parts(std::string &out, const ZipPackage &package, const QStringList &parts);
 
 // One entry of a package, inflated as it is read, never beyond MAX_PART_BYTES.
 class ZipEntry {
