@@ -163,11 +163,30 @@ struct SheetContext {
     std::string &out;
 };
 
+// What a cell's "t" attribute makes of its stored value.
+enum class CellType { Number, SharedString, InlineString, Boolean, FormulaString, AsStored };
+
+CellType cell_type(std::string_view type)
+{
+    if (type.empty() || type == "n")
+        return CellType::Number;
+    if (type == "s")
+        return CellType::SharedString;
+    if (type == "inlineStr")
+        return CellType::InlineString;
+    if (type == "b")
+        return CellType::Boolean;
+    if (type == "str")
+        return CellType::FormulaString;
+    // Errors (#DIV/0!) and ISO dates as stored; an unknown type is read as a number.
+    return type == "e" || type == "d" ? CellType::AsStored : CellType::Number;
+}
+
 // Adds the shown value of the cell element the reader stands on, escaped, to `value`.
 void read_cell_value(const SheetContext &context, std::string &value)
 {
     XmlPart &part = context.part;
-    const std::string type(part.attribute("t"));
+    const CellType type = cell_type(part.attribute("t"));
     const int style = integer_attribute(part.attribute("s"), 0);
     std::string stored;
     std::string inline_text;
@@ -179,20 +198,20 @@ void read_cell_value(const SheetContext &context, std::string &value)
         else
             part.skip_element();  // the formula itself: its cached value is in <v>
     }
-    if (type == "inlineStr") {
+    if (type == CellType::InlineString) {
         value += inline_text;
     } else if (stored.empty()) {
         return;
-    } else if (type == "s") {
+    } else if (type == CellType::SharedString) {
         const int index = integer_attribute(stored, -1);
         if (index < 0 || size_t(index) >= context.shared_strings.size())
             part.fail("shared string " + utf16_of(stored) + " missing for part " + part.name());
         value += context.shared_strings[size_t(index)];
-    } else if (type == "b") {
+    } else if (type == CellType::Boolean) {
         append_escaped_cell_text(value, stored == "1" ? "TRUE" : stored == "0" ? "FALSE" : std::string_view(stored));
-    } else if (type == "str") {
+    } else if (type == CellType::FormulaString) {
         append_escaped_cell_text(value, decode_xml_string_escapes(stored));
-    } else if (type == "e" || type == "d") {
+    } else if (type == CellType::AsStored) {
         append_escaped_cell_text(value, stored);
     } else {
         const NumberKind kind = style >= 0 && size_t(style) < context.number_kinds.size()

@@ -14,19 +14,6 @@ const char NAMESPACE_SEPARATOR = '\x01';
 const int MAX_DEPTH = 1 << 18;
 const int CHUNK_BYTES = 64 << 10;
 
-struct XmlAttribute {
-    Ns ns;
-    std::uint32_t name_begin, name_size, value_begin, value_size;
-};
-
-// A start element (name and attributes), an end element, or a text (in `name_*`).
-struct XmlEvent {
-    XmlPart::Token token;
-    Ns ns;
-    std::uint32_t name_begin, name_size;
-    std::uint32_t attributes_begin, attributes_end;
-};
-
 namespace {
 
 struct KnownNamespace {
@@ -68,9 +55,7 @@ QString xml_error_text(XML_Error code)
 
 struct XmlPart::State {
     XML_Parser parser = nullptr;
-    std::string arena;  // names, values and texts of the events of one chunk
-    std::vector<XmlEvent> events;
-    std::vector<XmlAttribute> attributes;
+    XmlTokens tokens;
     std::string cached_uri;
     Ns cached_ns = Ns::None;
     int depth = 0;
@@ -102,8 +87,8 @@ struct XmlPart::State {
 
     std::uint32_t store(const char *text, size_t size)
     {
-        const auto begin = static_cast<std::uint32_t>(arena.size());
-        arena.append(text, size);
+        const auto begin = static_cast<std::uint32_t>(tokens.arena.size());
+        tokens.arena.append(text, size);
         return begin;
     }
 
@@ -141,16 +126,16 @@ struct XmlPart::State {
                 return state.stop("elements nested deeper than " + QString::number(MAX_DEPTH) + " levels");
             XmlEvent event{Token::StartElement, Ns::None, 0, 0, 0, 0};
             event.ns = state.store_name(name, &event.name_begin, &event.name_size);
-            event.attributes_begin = static_cast<std::uint32_t>(state.attributes.size());
+            event.attributes_begin = static_cast<std::uint32_t>(state.tokens.attributes.size());
             for (const XML_Char **attribute = attributes; *attribute; attribute += 2) {
                 XmlAttribute stored{};
                 stored.ns = state.store_name(attribute[0], &stored.name_begin, &stored.name_size);
                 stored.value_size = static_cast<std::uint32_t>(std::strlen(attribute[1]));
                 stored.value_begin = state.store(attribute[1], stored.value_size);
-                state.attributes.push_back(stored);
+                state.tokens.attributes.push_back(stored);
             }
-            event.attributes_end = static_cast<std::uint32_t>(state.attributes.size());
-            state.events.push_back(event);
+            event.attributes_end = static_cast<std::uint32_t>(state.tokens.attributes.size());
+            state.tokens.events.push_back(event);
         });
     }
 
@@ -158,7 +143,7 @@ struct XmlPart::State {
     {
         guarded(data, [](State &state) {
             --state.depth;
-            state.events.push_back({Token::EndElement, Ns::None, 0, 0, 0, 0});
+            state.tokens.events.push_back({Token::EndElement, Ns::None, 0, 0, 0, 0});
         });
     }
 
@@ -166,12 +151,12 @@ struct XmlPart::State {
     {
         guarded(data, [&](State &state) {
             // The tokenizer hands a text over in pieces; they make one token while in one chunk.
-            if (!state.events.empty() && state.events.back().token == Token::Text) {
-                state.arena.append(text, size_t(size));
-                state.events.back().name_size += static_cast<std::uint32_t>(size);
+            if (!state.tokens.events.empty() && state.tokens.events.back().token == Token::Text) {
+                state.tokens.arena.append(text, size_t(size));
+                state.tokens.events.back().name_size += static_cast<std::uint32_t>(size);
                 return;
             }
-            state.events.push_back({Token::Text, Ns::None, state.store(text, size_t(size)),
+            state.tokens.events.push_back({Token::Text, Ns::None, state.store(text, size_t(size)),
                                     static_cast<std::uint32_t>(size), 0, 0});
         });
     }
@@ -246,7 +231,7 @@ std::unique_ptr<XmlPart::State> take_state()
 }  // namespace
 
 XmlPart::XmlPart(const ZipPackage &package, const QString &part)
-    : package_(package), part_(part), entry_(package.open_part(part)), state_(take_state())
+    : package_(package), part_(part), entry_(package.open_part(part)), state_(take_state()), tokens_(&state_->tokens)
 {
     State &state = *state_;
     XML_SetUserData(state.parser, &state);
@@ -259,12 +244,12 @@ XmlPart::~XmlPart()
 {
     // Buffers grown by a hostile part are not kept.
     State &state = *state_;
-    if (state.arena.capacity() > (1 << 20) || state.events.capacity() > (1 << 16) ||
-        state.attributes.capacity() > (1 << 16) || !XML_ParserReset(state.parser, nullptr))
+    if (state.tokens.arena.capacity() > (1 << 20) || state.tokens.events.capacity() > (1 << 16) ||
+        state.tokens.attributes.capacity() > (1 << 16) || !XML_ParserReset(state.parser, nullptr))
         return;
-    state.arena.clear();
-    state.events.clear();
-    state.attributes.clear();
+    state.tokens.arena.clear();
+    state.tokens.events.clear();
+    state.tokens.attributes.clear();
     state.depth = 0;
     state.done = false;
     state.error.clear();
@@ -274,14 +259,14 @@ XmlPart::~XmlPart()
 
 void XmlPart::fail(const QString &reason) const { package_.fail(reason); }
 
-void XmlPart::refill()
+XmlPart::Token XmlPart::next_chunk()
 {
     State &state = *state_;
-    state.events.clear();
-    state.attributes.clear();
-    state.arena.clear();
+    state.tokens.events.clear();
+    state.tokens.attributes.clear();
+    state.tokens.arena.clear();
     next_ = 0;
-    while (state.events.empty() && !state.done) {
+    while (state.tokens.events.empty() && !state.done) {
         void *buffer = XML_GetBuffer(state.parser, CHUNK_BYTES);
         if (!buffer)
             throw std::bad_alloc();
@@ -302,47 +287,10 @@ void XmlPart::refill()
             state.done = true;
         }
     }
-}
-
-const XmlEvent &XmlPart::current() const { return state_->events[next_ - 1]; }
-
-XmlPart::Token XmlPart::next()
-{
-    if (next_ >= state_->events.size())
-        refill();
-    if (state_->events.empty())
+    if (state.tokens.events.empty())
         return token_ = Token::End;
-    return token_ = state_->events[next_++].token;
+    return token_ = state.tokens.events[next_++].token;
 }
-
-Ns XmlPart::ns() const { return current().ns; }
-
-std::string_view XmlPart::local_name() const
-{
-    const XmlEvent &event = current();
-    return std::string_view(state_->arena).substr(event.name_begin, event.name_size);
-}
-
-bool XmlPart::is_start(Ns ns, std::string_view local) const
-{
-    return token_ == Token::StartElement && current().ns == ns && local_name() == local;
-}
-
-std::string_view XmlPart::text() const { return local_name(); }
-
-std::string_view XmlPart::attribute(Ns ns, std::string_view local) const
-{
-    const XmlEvent &event = current();
-    const std::string_view arena(state_->arena);
-    for (std::uint32_t i = event.attributes_begin; i < event.attributes_end; ++i) {
-        const XmlAttribute &attribute = state_->attributes[i];
-        if (attribute.ns == ns && arena.substr(attribute.name_begin, attribute.name_size) == local)
-            return arena.substr(attribute.value_begin, attribute.value_size);
-    }
-    return std::string_view();
-}
-
-std::string_view XmlPart::attribute(std::string_view local) const { return attribute(Ns::None, local); }
 
 bool XmlPart::next_start_element()
 {

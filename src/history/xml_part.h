@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,6 @@ char32_t code_point_at(std::string_view text, size_t i, size_t *length);
 
 class ZipEntry;
 class ZipPackage;
-struct XmlEvent;
 
 // The XML vocabularies of the office formats. Each stands for its transitional
 // and its strict namespace URI; elements are matched by URI and local name,
@@ -35,6 +35,28 @@ enum class Ns : unsigned char {
     MarkupCompatibility,
 };
 
+enum class XmlToken : unsigned char { StartElement, EndElement, Text, End };
+
+struct XmlAttribute {
+    Ns ns;
+    std::uint32_t name_begin, name_size, value_begin, value_size;
+};
+
+// A start element (name and attributes), an end element, or a text (in `name_*`).
+struct XmlEvent {
+    XmlToken token;
+    Ns ns;
+    std::uint32_t name_begin, name_size;
+    std::uint32_t attributes_begin, attributes_end;
+};
+
+// The tokens of one chunk of the part; names, values and texts lie in `arena`.
+struct XmlTokens {
+    std::string arena;
+    std::vector<XmlEvent> events;
+    std::vector<XmlAttribute> attributes;
+};
+
 // One XML part read as a stream of tokens, pulled one at a time from a byte
 // tokenizer (expat) that is fed the inflating entry chunk by chunk. Names,
 // attributes and texts are UTF-8 views, valid until the next call of next().
@@ -43,7 +65,7 @@ enum class Ns : unsigned char {
 // or XML error, naming the part and the file.
 class XmlPart {
 public:
-    enum class Token { StartElement, EndElement, Text, End };
+    using Token = XmlToken;
 
     XmlPart(const ZipPackage &package, const QString &part);
     ~XmlPart();
@@ -54,17 +76,38 @@ public:
     const ZipPackage &package() const { return package_; }
 
     // Moves to the next token; End once the part has ended or failed.
-    Token next();
+    Token next()
+    {
+        if (next_ < tokens_->events.size())
+            return token_ = tokens_->events[next_++].token;
+        return next_chunk();
+    }
     Token token() const { return token_; }
-    bool is_start(Ns ns, std::string_view local) const;
+    bool is_start(Ns ns, std::string_view local) const
+    {
+        return token_ == Token::StartElement && current().ns == ns && local_name() == local;
+    }
     bool is_end() const { return token_ == Token::EndElement; }
-    Ns ns() const;
-    std::string_view local_name() const;
+    Ns ns() const { return current().ns; }
+    std::string_view local_name() const
+    {
+        return std::string_view(tokens_->arena).substr(current().name_begin, current().name_size);
+    }
     // Of a Text token; a text may come in several tokens.
-    std::string_view text() const;
+    std::string_view text() const { return local_name(); }
     // Of the start element: an attribute without namespace, or one in `ns`'s namespace; empty when absent.
-    std::string_view attribute(std::string_view local) const;
-    std::string_view attribute(Ns ns, std::string_view local) const;
+    std::string_view attribute(Ns ns, std::string_view local) const
+    {
+        const XmlEvent &event = current();
+        const std::string_view arena(tokens_->arena);
+        for (std::uint32_t i = event.attributes_begin; i < event.attributes_end; ++i) {
+            const XmlAttribute &attribute = tokens_->attributes[i];
+            if (attribute.ns == ns && arena.substr(attribute.name_begin, attribute.name_size) == local)
+                return arena.substr(attribute.value_begin, attribute.value_size);
+        }
+        return std::string_view();
+    }
+    std::string_view attribute(std::string_view local) const { return attribute(Ns::None, local); }
 
     // To the next start element inside the current element; false once the
     // current element has ended (or the part has).
@@ -85,8 +128,8 @@ public:
     struct State;
 
 private:
-    void refill();
-    const XmlEvent &current() const;
+    Token next_chunk();
+    const XmlEvent &current() const { return tokens_->events[next_ - 1]; }
     // From a start element to its end element, adding to `text` (when given)
     // the text standing directly in it.
     void walk_element(std::string *text);
@@ -95,6 +138,7 @@ private:
     QString part_;
     std::unique_ptr<ZipEntry> entry_;
     std::unique_ptr<State> state_;
+    XmlTokens *tokens_;  // the state's, kept at hand
     Token token_ = Token::End;
     size_t next_ = 0;  // the event after the current one
 };
