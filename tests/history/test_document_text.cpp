@@ -439,12 +439,13 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("description");  // "%1" stands for the file's path
-        const QByteArray padding(257 << 20, ' ');
+        // Built in place: one copy of the 257 MiB, shared by the entry list.
+        QByteArray document = xml_part("<w:document xmlns:w=\"" + WORD_NS + "\"><w:body>");
+        document.append(257 << 20, ' ').append("</w:body></w:document>");
         const QString bomb = path("bomb.docx");
         write_zip(bomb,
                   {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "word/document.xml")})},
-                   {"word/document.xml", xml_part("<w:document xmlns:w=\"" + WORD_NS + "\"><w:body>") + padding +
-                                             "</w:body></w:document>"}});
+                   {"word/document.xml", document}});
         QTest::newRow("part expanding beyond the limit")
             << int(DocumentKind::WordDocument) << bomb
             << "cannot read part word/document.xml (part word/document.xml expands beyond the limit of 256 MiB) in %1";
