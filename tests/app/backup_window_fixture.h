@@ -4,8 +4,10 @@
 
 #include "app_icon.h"
 #include "backup_worker.h"
+#include "idle_worker.h"
 #include "settings_store_fixture.h"
 #include "test_environment.h"
+#include "test_files.h"
 #include "timestamp_folders.h"
 
 #include <QDir>
@@ -24,20 +26,6 @@ constexpr int THREAD_WAIT_MS = 30000;
 inline void write_folders_store(const QString &source, const QString &backup, const QString &extra = {})
 {
     write_store("source_folder=" + source + "\nbackup_folder=" + backup + "\n" + extra);
-}
-
-inline void write_file(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write a fixture file");
-    file.write(content);
-}
-
-inline QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Puts into the timestamp folder run_name of backup a copy of source's file at
@@ -78,7 +66,8 @@ inline QStringList status_lines(const QTextEdit *log) { return log->toPlainText(
 inline QList<QStringList> notify_calls()
 {
     QList<QStringList> calls;
-    const QString text = QString::fromUtf8(read_file(TestEnvironment::current().notify_log()));
+    const QString log = TestEnvironment::current().notify_log();
+    const QString text = QFile::exists(log) ? QString::fromUtf8(read_file(log)) : QString();
     for (const QString &line : text.split('\n', Qt::SkipEmptyParts))
         calls << line.split(QChar(0x1F));
     return calls;
@@ -95,17 +84,3 @@ inline QStringList notify_arguments(const QString &title, const QString &message
 }
 
 inline void clear_notify_log() { QFile::remove(TestEnvironment::current().notify_log()); }
-
-// A worker whose thread runs but never takes a request, so a test can see the flags
-// the window set.
-class IdleWorker : public BackupWorker {
-public:
-    using BackupWorker::BackupWorker;
-
-protected:
-    void run() override
-    {
-        while (running)
-            msleep(10);
-    }
-};

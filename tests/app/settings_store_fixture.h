@@ -5,11 +5,10 @@
 // process reads texts.
 
 #include "test_environment.h"
+#include "test_files.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 inline QString store_path()
 {
@@ -21,14 +20,8 @@ inline QString store_path()
 inline void write_store(const QString &lines)
 {
     static int writes = 0;
-    QDir().mkpath(QFileInfo(store_path()).path());
-    QFile file(store_path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write the settings store");
-    file.write("[General]\n" + lines.toUtf8());
-    file.flush();
-    file.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)).addSecs(++writes),
-                     QFileDevice::FileModificationTime);
+    write_file(store_path(), "[General]\n" + lines.toUtf8());
+    set_mtime(store_path(), QDateTime(QDate(2001, 1, 1), QTime(0, 0)).addSecs(++writes));
 }
 
 inline QString stored_text()

@@ -4,22 +4,13 @@
 #include "settings_map.h"
 #include "settings_store_fixture.h"
 #include "test_environment.h"
+#include "test_files.h"
 #include "window_test_helpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QTextEdit>
-
-namespace {
-
-void touch(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-}
-
-}  // namespace
 
 class TestBackupHistory : public QObject {
     Q_OBJECT
@@ -33,8 +24,8 @@ private slots:
         for (const char *name : {"20250723_141502", "20250724_090000", "20241231_235959", "old-copy_2",
                                     "empty", "\xF0\x9F\x93\x81 emoji", "\xEF\xBC\xA1 fullwidth"})
             QDir().mkpath(backup + "/" + QString::fromUtf8(name));
-        touch(backup + "/20991231_000000");  // a file, not listed
-        touch(backup + "/20250723_141502/copy.txt");
+        write_file(backup + "/20991231_000000", QByteArray());  // a file, not listed
+        write_file(backup + "/20250723_141502/copy.txt", QByteArray());
         const QString elsewhere = TestEnvironment::current().make_folder("history_elsewhere");
         QVERIFY(QFile::link(elsewhere, backup + "/linked_folder"));
         QVERIFY(QFile::link(backup + "/missing", backup + "/broken_link"));
@@ -84,7 +75,7 @@ private slots:
     {
         // A regular file where the backup folder should be cannot be listed, also for root.
         const QString backup = TestEnvironment::current().root() + "/history_plain_file";
-        touch(backup);
+        write_file(backup, QByteArray());
         write_store("backup_folder=" + backup + "\n");
         MainWindow window;
         // The status log exists before the page, so the fill made while building reports too.

@@ -4,6 +4,7 @@
 #include "settings_map.h"
 #include "settings_store_fixture.h"
 #include "test_environment.h"
+#include "test_files.h"
 #include "window_test_helpers.h"
 
 #include <QComboBox>
@@ -20,21 +21,6 @@ namespace {
 
 // The limit of a wait for the count thread; it ends as soon as the count is in.
 constexpr int COUNT_WAIT_MS = 30000;
-
-void write_file(const QString &path, int size, int mtime_offset = -1)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write fixture file");
-    file.write(QByteArray(size, 'x'));
-    file.flush();
-    if (mtime_offset >= 0)
-        file.setFileTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0, 250)).addSecs(mtime_offset),
-                         QFileDevice::FileModificationTime);
-}
-
-void choose(QComboBox *combo, const QString &data) { combo->setCurrentIndex(combo->findData(data)); }
 
 // Names that differ only in case, equal sizes and times, a sub-folder tree, hidden,
 // dotted and temporary names.

@@ -4,6 +4,7 @@
 #include "version_browser.h"
 #include "settings_store_fixture.h"
 #include "test_environment.h"
+#include "test_files.h"
 #include "window_test_helpers.h"
 #include "translations.h"
 
@@ -36,8 +37,6 @@ QList<QPair<QString, bool>> widget_states(const QWidget &window)
     return states;
 }
 
-void choose(QComboBox *combo, const QString &data) { combo->setCurrentIndex(combo->findData(data)); }
-
 }  // namespace
 
 class TestLanguageSwitch : public QObject {
@@ -50,12 +49,8 @@ private slots:
     {
         source = TestEnvironment::current().make_folder("switch_source");
         int size = 1;
-        for (const char *name : {"alpha.txt", "Beta.md", "gamma.csv", "delta.txt", "sub/alpine.py", "sub/zeta.txt"}) {
-            QDir().mkpath(QFileInfo(source + "/" + name).path());
-            QFile file(source + "/" + name);
-            file.open(QIODevice::WriteOnly);
-            file.write(QByteArray(size++ % 3, 'x'));  // equal sizes too
-        }
+        for (const char *name : {"alpha.txt", "Beta.md", "gamma.csv", "delta.txt", "sub/alpine.py", "sub/zeta.txt"})
+            write_file(source + "/" + name, size++ % 3);  // equal sizes too
     }
 
     void init()

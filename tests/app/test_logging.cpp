@@ -1,5 +1,6 @@
 #include "logging.h"
 #include "test_environment.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,6 @@ class TestLogging : public QObject {
     Q_OBJECT
 
     static QString log_path() { return TestEnvironment::current().home() + "/.wendlecove_logs/wendlecove.log"; }
-    static QStringList lines()
-    {
-        QFile file(log_path());
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
 
 private slots:
     void appends_formatted_lines()
@@ -33,7 +28,7 @@ private slots:
         logger().warning("Überwachung läuft");
         logger().error("Error x");
 
-        const QStringList all = lines();
+        const QStringList all = log_lines();
         QCOMPARE(all.size(), 4);
         QCOMPARE(all.at(0), QString("earlier line"));
         const QRegularExpression format(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - (INFO|WARNING|ERROR) - .+$)");
@@ -49,7 +44,7 @@ private slots:
         setup_logging();
         qWarning("a toolkit warning");
         qDebug("below the threshold");
-        const QStringList all = lines();
+        const QStringList all = log_lines();
         QVERIFY(all.last().endsWith(" - WARNING - a toolkit warning"));
         QVERIFY(!all.join('\n').contains("below the threshold"));
     }
@@ -57,7 +52,7 @@ private slots:
     void lines_of_threads_never_interleave()
     {
         setup_logging();
-        const int before = int(lines().size());
+        const int before = int(log_lines().size());
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([t] {
@@ -66,7 +61,7 @@ private slots:
             });
         for (auto &thread : threads)
             thread.join();
-        const QStringList added = lines().mid(before);
+        const QStringList added = log_lines().mid(before);
         QCOMPARE(added.size(), 800);
         const QRegularExpression whole(R"( - INFO - thread \d line \d+ x{200}$)");
         for (const QString &line : added)

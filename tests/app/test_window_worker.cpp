@@ -25,10 +25,7 @@ const QString LATER_RUN = "20250102_000000";
 void write_newer(const QString &path, const QByteArray &content)
 {
     write_file(path, content);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)
-        || !file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime))
-        qFatal("cannot set a fixture file's time");
+    set_mtime(path, QDateTime::currentDateTime().addSecs(60));
 }
 
 bool holds_copy(const QString &backup, const QString &name, const QByteArray &content)

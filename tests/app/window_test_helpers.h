@@ -6,12 +6,16 @@
 #include "main_window.h"
 #include "styles.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
 #include <QtTest>
+
+// Selects the entry whose data is data, as a user's pick would.
+inline void choose(QComboBox *combo, const QString &data) { combo->setCurrentIndex(combo->findData(data)); }
 
 inline QStringList list_rows(const QListWidget *list)
 {

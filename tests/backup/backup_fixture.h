@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "test_environment.h"
+#include "test_files.h"
 
 #include <fcntl.h>
 #include <functional>
@@ -18,19 +19,9 @@
 
 namespace fixture {
 
-inline void write_file(const QString &path, const QByteArray &content = "data")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-inline QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using ::log_lines;
+using ::read_file;
+using ::write_file;
 
 // Modification time set to the nanosecond. The access time goes to 2100, after every
 // change time, so reading the file (or its copy) never moves it under relatime.
@@ -104,15 +95,6 @@ inline QStringList files_below(const QString &folder)
     walk(folder);
     found.sort();
     return found;
-}
-
-// The lines of the test's log file (setup_logging must have run).
-inline QStringList log_lines()
-{
-    QFile file(TestEnvironment::current().home() + "/.wendlecove_logs/wendlecove.log");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 inline int log_count() { return int(log_lines().size()); }

@@ -1,5 +1,6 @@
 #include "backup_fixture.h"
 #include "folder_monitor.h"
+#include "idle_worker.h"
 #include "logging.h"
 #include "test_environment.h"
 #include "translations.h"
@@ -51,19 +52,6 @@ public:
 
 private:
     FakeWatcherState &state_;
-};
-
-// A worker whose thread only idles, so a request stays visible in force_backup.
-class IdleWorker : public BackupWorker {
-public:
-    IdleWorker() : BackupWorker(std::make_shared<SettingsMap>()) {}
-
-protected:
-    void run() override
-    {
-        while (running)
-            msleep(5);
-    }
 };
 
 // Everything the monitor emits, in order, as readable lines.

@@ -3,6 +3,7 @@
 #include "polling_watcher.h"
 #include "recursive_watcher.h"
 #include "test_environment.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,14 +27,6 @@ std::unique_ptr<RecursiveWatcher> make_watcher(int backend)
     if (backend == Polling)
         return std::make_unique<PollingWatcher>(std::chrono::milliseconds(50));
     return make_recursive_watcher(WatcherBackend::Native);
-}
-
-void write_file(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Append), qPrintable(path));
-    file.write(content);
 }
 
 void rename_path(const QString &from, const QString &to)
@@ -211,7 +204,7 @@ private slots:
                                 write_file(root + "/new.txt", "new");
                             }, {"created file new.txt"}, {}});
         add_rows("write", {old_file, [](const QString &root, const QString &, RecordingHandler &) {
-                               write_file(root + "/old.txt", " and more");
+                               append_file(root + "/old.txt", " and more");
                            }, {"modified file old.txt"}, {}});
         add_rows("touch without a write",
                  {old_file, [](const QString &root, const QString &, RecordingHandler &) {
@@ -260,7 +253,7 @@ private slots:
                   [](const QString &root, const QString &, RecordingHandler &recorder) {
                       rename_path(root + "/sub", root + "/sub2");
                       QVERIFY(recorder.wait_for("moved dir sub -> sub2"));
-                      write_file(root + "/sub2/x.txt", " more");
+                      append_file(root + "/sub2/x.txt", " more");
                   },
                   {"modified file sub2/x.txt"}, {"modified file sub/x.txt", "events lost"}});
         add_rows("folder moved out loses its watches",
@@ -268,7 +261,7 @@ private slots:
                   [](const QString &root, const QString &outside, RecordingHandler &recorder) {
                       rename_path(root + "/sub", outside + "/sub");
                       QVERIFY(recorder.wait_for("deleted dir sub"));
-                      write_file(outside + "/sub/x.txt", " more");
+                      append_file(outside + "/sub/x.txt", " more");
                   },
                   {"deleted dir sub"}, {"modified file sub/x.txt"}});
         add_rows("link to a folder is not followed",
@@ -362,7 +355,7 @@ private slots:
         watcher->stop();
         const int calls = recorder.lines().size();
         write_file(root_ + "/after.txt", "x");
-        write_file(root_ + "/before.txt", "more");
+        append_file(root_ + "/before.txt", "more");
         watcher->join();
         watcher->join();
         QTest::qWait(200);
@@ -394,7 +387,7 @@ private slots:
         const std::unique_ptr<RecursiveWatcher> watcher = make_watcher(backend);
         watcher->schedule(&recorder, root_, false);
         watcher->start();
-        write_file(root_ + "/sub/x.txt", "more");
+        append_file(root_ + "/sub/x.txt", "more");
         write_file(root_ + "/top.txt", "x");
         QVERIFY(recorder.wait_for("created file top.txt"));
         watcher->stop();
@@ -494,7 +487,7 @@ private slots:
         HeldWatch held(root_);
         QVERIFY(start_held(held));
         rename_path(root_ + "/sub", outside_ + "/sub");
-        write_file(outside_ + "/sub/x.txt", " outside");
+        append_file(outside_ + "/sub/x.txt", " outside");
         if (replacement == "mkdir")
             QVERIFY(QDir().mkpath(root_ + "/sub"));
         else if (replacement == "rename")

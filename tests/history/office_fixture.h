@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QtTest>
 
+#include "test_files.h"
+
 #include <zip.h>
 
 using ZipEntries = QList<QPair<QString, QByteArray>>;
@@ -150,15 +152,3 @@ inline QString text_shape(const QStringList &paragraphs)
 
 inline QString run(const QString &text) { return "<a:r><a:rPr lang=\"en-US\"/><a:t>" + text + "</a:t></a:r>"; }
 
-inline void write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// tests/data in the source tree, which CTest names.
-inline QString test_data(const QString &name)
-{
-    return QString::fromLocal8Bit(qgetenv("WENDLECOVE_SOURCE_DIR")) + "/tests/data/" + name;
-}

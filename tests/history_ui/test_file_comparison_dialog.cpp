@@ -4,6 +4,7 @@
 #include "line_view.h"
 #include "simple_view.h"
 #include "test_environment.h"
+#include "test_files.h"
 #include "translations.h"
 
 #include <QDir>
@@ -19,13 +20,6 @@
 #include <memory>
 
 namespace {
-
-void write_file(const QString &path, const QString &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(text.toUtf8()) >= 0);
-}
 
 // The colour kind of one character format of the detailed view.
 QString kind_of(const QTextCharFormat &format)
@@ -71,8 +65,8 @@ private:
         QDir().mkpath(base + "/20250101_100000");
         QDir().mkpath(base + "/20250102_100000");
         const QPair<QString, QString> paths{base + "/20250101_100000/" + name, base + "/20250102_100000/" + name};
-        write_file(paths.first, first);
-        write_file(paths.second, second);
+        write_file(paths.first, first.toUtf8());
+        write_file(paths.second, second.toUtf8());
         return paths;
     }
 

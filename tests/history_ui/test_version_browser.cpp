@@ -41,7 +41,7 @@ private slots:
     {
         VersionFolders folders("listing");
         const QString relative = "docs/plan.txt";
-        write_bytes(folders.source_file(relative), "current");
+        write_file(folders.source_file(relative), "current");
         folders.add_copy("20250301_090000", relative, "middle");
         folders.add_copy("20250401_120000", relative, "newest");
         folders.add_copy("20250201_080000", relative, "oldest");
@@ -68,7 +68,7 @@ private slots:
     void window_buttons_and_layout()
     {
         VersionFolders folders("window");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
         QVERIFY(!browser.parent());
         QCOMPARE(browser.geometry(), QRect(0, 200, 800, 600));  // 300, 300 moved onto the 800 x 800 test screen
@@ -95,7 +95,7 @@ private slots:
     void orders_names_by_code_point()
     {
         VersionFolders folders("code_points");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         for (const QString &name : {QString::fromUtf8("\xef\xbf\xbd"), QString::fromUtf8("\xf0\x9f\x98\x80"),
                                     QString("z")})
             folders.add_copy(name, "a.txt", name.toUtf8());
@@ -107,7 +107,7 @@ private slots:
     void file_directly_in_the_source_folder_has_a_dot_component()
     {
         VersionFolders folders("top_level");
-        write_bytes(folders.source_file("top.md"), "now");
+        write_file(folders.source_file("top.md"), "now");
         folders.add_copy("20250101_101010", "top.md", "then");
         VersionBrowser browser(folders.source_file("top.md"), folders.backup + "/", folders.source + "/");
         QCOMPARE(browser.versions.size(), 1);
@@ -118,7 +118,7 @@ private slots:
     void no_versions_leave_list_and_preview_empty()
     {
         VersionFolders folders("no_versions");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         folders.add_junk("a.txt");
         for (const QString &backup : {folders.backup, folders.backup + "/missing"}) {
             VersionBrowser browser(folders.source_file("a.txt"), backup, folders.source);
@@ -132,9 +132,9 @@ private slots:
     void a_file_at_the_backup_folder_path_fails_the_construction()
     {
         VersionFolders folders("backup_is_file");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         const QString not_a_folder = folders.backup + "/file";
-        write_bytes(not_a_folder, "x");
+        write_file(not_a_folder, "x");
         try {
             VersionBrowser browser(folders.source_file("a.txt"), not_a_folder, folders.source);
             QFAIL("a file was listed as a folder");
@@ -161,11 +161,11 @@ private slots:
         QTest::newRow("binary") << "image.png" << QByteArray("\x89PNG\0\0", 6) << unsupported;
         QTest::newRow("not a workbook") << "sheet.xlsx" << QByteArray("plain text")
                                         << "Error reading Excel file: ...";
-        QTest::newRow("workbook") << "budget.XLSX" << read_bytes(test_data("libreoffice_budget.xlsx"))
+        QTest::newRow("workbook") << "budget.XLSX" << read_file(test_data("libreoffice_budget.xlsx"))
                                   << "=== Sheet: Budget ===\nItem\tAmount\tDue\tPaid\n...";
-        QTest::newRow("document") << "report.docx" << read_bytes(test_data("libreoffice_report.docx"))
+        QTest::newRow("document") << "report.docx" << read_file(test_data("libreoffice_report.docx"))
                                   << "Quarterly Report\n  Sales rose.  \n...";
-        QTest::newRow("presentation") << "plans.pptx" << read_bytes(test_data("libreoffice_plans.pptx"))
+        QTest::newRow("presentation") << "plans.pptx" << read_file(test_data("libreoffice_plans.pptx"))
                                       << "=== Slide 1 ===\nPlans for 2025\n...";
     }
     void preview_of_each_kind()
@@ -174,7 +174,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         VersionFolders folders("preview");
-        write_bytes(folders.source_file(name), "current");
+        write_file(folders.source_file(name), "current");
         folders.add_copy("20250101_000000", name, bytes);
         VersionBrowser browser(folders.source_file(name), folders.backup, folders.source);
         const QString shown = shown_preview(browser);
@@ -187,8 +187,8 @@ private slots:
     void missing_reader_shows_a_note_after_the_unsupported_text()
     {
         VersionFolders folders("missing_reader");
-        write_bytes(folders.source_file("report.docx"), "current");
-        folders.add_copy("20250101_000000", "report.docx", read_bytes(test_data("libreoffice_report.docx")));
+        write_file(folders.source_file("report.docx"), "current");
+        folders.add_copy("20250101_000000", "report.docx", read_file(test_data("libreoffice_report.docx")));
         DOCX_AVAILABLE = false;
         VersionBrowser browser(folders.source_file("report.docx"), folders.backup, folders.source);
         const QString shown = shown_preview(browser);
@@ -201,10 +201,10 @@ private slots:
     void copies_removed_after_listing()
     {
         VersionFolders folders("removed");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         const QString gone = folders.add_copy("20250101_000000", "a.txt", "old");
         folders.add_copy("20250202_000000", "a.txt", "new");
-        write_bytes(folders.source_file("b.log"), "now");
+        write_file(folders.source_file("b.log"), "now");
         const QString gone_log = folders.add_copy("20250101_000000", "b.log", "old");
 
         VersionBrowser text_browser(folders.source_file("a.txt"), folders.backup, folders.source);
@@ -224,7 +224,7 @@ private slots:
     void preview_is_read_after_opening_and_the_newest_selection_wins()
     {
         VersionFolders folders("read_later");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         for (const char *folder : {"20250101_000000", "20250102_000000", "20250103_000000"})
             folders.add_copy(folder, "a.txt", QByteArray("copy of ") + folder);
         VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
@@ -243,7 +243,7 @@ private slots:
     void right_to_left_dialog_keeps_timestamps_in_order()
     {
         VersionFolders folders("right_to_left");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         folders.add_copy("20250101_000000", "a.txt", "one");
         folders.add_copy("20250202_000000", "a.txt", "two");
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
@@ -265,7 +265,7 @@ private slots:
     void no_current_item_keeps_the_preview()
     {
         VersionFolders folders("cleared");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         folders.add_copy("20250101_000000", "a.txt", "shown");
         VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
         browser.version_list->setCurrentItem(nullptr);
@@ -277,7 +277,7 @@ private slots:
     void update_language_retexts_what_was_built()
     {
         VersionFolders folders("language");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         folders.add_copy("20250101_000000", "a.txt", "one");
         folders.add_copy("20250202_000000", "a.txt", "two");
         VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);

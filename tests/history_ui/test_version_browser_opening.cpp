@@ -59,7 +59,7 @@ private slots:
         QFETCH(QString, name);
         VersionFolders folders("line");
         const QString file = folders.source_file("sub/" + name);
-        write_bytes(file, "now");
+        write_file(file, "now");
         Language.set(language);
         const QString line = TIME + (label.isEmpty() ? translate("backed_up", {file}) : label + file);
 
@@ -72,7 +72,7 @@ private slots:
     void unset_folders_do_nothing()
     {
         VersionFolders folders("unset");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         const QString line = TIME + "Modified: " + folders.source_file("a.txt");
         show_version_history_of_line(&window, line, QString(), folders.backup);
         show_version_history_of_line(&window, line, folders.source, QString());
@@ -100,11 +100,11 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, box_text);
         VersionFolders folders("boxes");
-        write_bytes(folders.source_file("a.txt"), "now");
+        write_file(folders.source_file("a.txt"), "now");
         QString backup = folders.backup;
         if (backup_is_a_file) {
             backup += "/file";
-            write_bytes(backup, "x");
+            write_file(backup, "x");
         }
         script().expect_message();
         show_version_history_of_line(&window, text.arg(folders.source), folders.source, backup);
@@ -120,8 +120,8 @@ private slots:
     void a_row_opens_its_entry_or_the_name_under_the_source()
     {
         VersionFolders folders("row");
-        write_bytes(folders.source_file("docs/a.txt"), "now");
-        write_bytes(folders.root_file("elsewhere.txt"), "now");
+        write_file(folders.source_file("docs/a.txt"), "now");
+        write_file(folders.root_file("elsewhere.txt"), "now");
 
         expect_browser();
         show_version_history_of_row(&window, "docs/a.txt", QString(), folders.source, folders.backup);

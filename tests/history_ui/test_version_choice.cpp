@@ -32,7 +32,7 @@ class TestVersionChoice : public QObject {
     // A browser of notes.txt with count versions, newest ("v1") first.
     static std::unique_ptr<VersionBrowser> browser_with(const VersionFolders &folders, int count)
     {
-        write_bytes(folders.source_file("notes.txt"), "now");
+        write_file(folders.source_file("notes.txt"), "now");
         for (int i = 0; i < count; ++i)
             folders.add_copy("2025010" + QString::number(i + 1) + "_120000", "notes.txt",
                              "version " + QByteArray::number(i));

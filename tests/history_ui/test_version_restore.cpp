@@ -26,12 +26,12 @@ struct RestoreCase {
     {
         file = folders.source_file(relative);
         bak = file + ".bak";
-        write_bytes(file, "current");
-        set_mtime(file, CURRENT_TIME);
+        write_file(file, "current");
+        set_mtime(file, QDateTime::fromSecsSinceEpoch(CURRENT_TIME));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         for (const QString &folder : QStringList{"20250101_000000", "20250202_000000"}) {
             const QString copy = folders.add_copy(folder, relative, folder.startsWith("202501") ? "older" : "newer");
-            set_mtime(copy, VERSION_TIME);
+            set_mtime(copy, QDateTime::fromSecsSinceEpoch(VERSION_TIME));
             QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         }
     }
@@ -87,10 +87,10 @@ private slots:
         QVERIFY(browser.message_label->wordWrap());
         QCOMPARE(browser.yes_btn->text(), QString("Yes"));
         QCOMPARE(browser.no_btn->text(), QString("No"));
-        QCOMPARE(read_bytes(restore.file), QByteArray("older"));
+        QCOMPARE(read_file(restore.file), QByteArray("older"));
         QCOMPARE(mtime_of(restore.file), VERSION_TIME);
         QVERIFY(QFile::permissions(restore.file) & QFile::ReadOther);
-        QCOMPARE(read_bytes(restore.bak), QByteArray("current"));
+        QCOMPARE(read_file(restore.bak), QByteArray("current"));
         QCOMPARE(mtime_of(restore.bak), CURRENT_TIME);
         QVERIFY(!(QFile::permissions(restore.bak) & QFile::ReadOther));
 
@@ -110,8 +110,8 @@ private slots:
         VersionBrowser browser(restore.file, restore.folders.backup, restore.folders.source);
         confirm_restore(browser, 1);
         confirm_restore(browser, 0);
-        QCOMPARE(read_bytes(restore.file), QByteArray("newer"));
-        QCOMPARE(read_bytes(restore.bak), QByteArray("older"));
+        QCOMPARE(read_file(restore.file), QByteArray("newer"));
+        QCOMPARE(read_file(restore.bak), QByteArray("older"));
         QCOMPARE(mtime_of(restore.bak), VERSION_TIME);
     }
 
@@ -133,12 +133,12 @@ private slots:
         QCOMPARE(first_confirmation->result(), int(QDialog::Accepted));
         browser.no_btn->click();
         QCOMPARE(first_confirmation->result(), int(QDialog::Rejected));
-        QCOMPARE(read_bytes(restore.file), QByteArray("current"));
+        QCOMPARE(read_file(restore.file), QByteArray("current"));
         QVERIFY(!QFile::exists(restore.bak));
         QCOMPARE(script().boxes().size(), 0);
 
         VersionFolders empty("declined_empty");
-        write_bytes(empty.source_file("a.txt"), "now");
+        write_file(empty.source_file("a.txt"), "now");
         VersionBrowser no_versions(empty.source_file("a.txt"), empty.backup, empty.source);
         no_versions.restore_version();
         QVERIFY(!no_versions.confirm_dialog);
@@ -151,7 +151,7 @@ private slots:
         VersionBrowser browser(restore.file, restore.folders.backup, restore.folders.source);
         QVERIFY(QFile::remove(restore.file));
         confirm_restore(browser, 0);
-        QCOMPARE(read_bytes(restore.file), QByteArray("newer"));
+        QCOMPARE(read_file(restore.file), QByteArray("newer"));
         QVERIFY(!QFile::exists(restore.bak));
         QCOMPARE(script().boxes().first().kind, MessageKind::Information);
         QCOMPARE(script().boxes().first().text, QString("File restored successfully"));
@@ -164,7 +164,7 @@ private slots:
     {
         RestoreCase restore("links");
         const QString outside = restore.folders.backup + "/../outside.txt";
-        write_bytes(outside, "keep me");
+        write_file(outside, "keep me");
         QVERIFY(QFile::link(outside, restore.bak));
         const QString real = QFileInfo(restore.file).path() + "/real.docx";
         QVERIFY(QFile::rename(restore.file, real));
@@ -172,11 +172,11 @@ private slots:
         VersionBrowser browser(restore.file, restore.folders.backup, restore.folders.source);
         confirm_restore(browser, 1);
 
-        QCOMPARE(read_bytes(outside), QByteArray("keep me"));
+        QCOMPARE(read_file(outside), QByteArray("keep me"));
         QVERIFY(!QFileInfo(restore.bak).isSymLink());
-        QCOMPARE(read_bytes(restore.bak), QByteArray("current"));
+        QCOMPARE(read_file(restore.bak), QByteArray("current"));
         QVERIFY(QFileInfo(restore.file).isSymLink());
-        QCOMPARE(read_bytes(real), QByteArray("older"));
+        QCOMPARE(read_file(real), QByteArray("older"));
         QCOMPARE(script().boxes().first().kind, MessageKind::Information);
     }
 
@@ -210,13 +210,13 @@ private slots:
         }
 
         confirm_restore(browser, 0);
-        QCOMPARE(read_bytes(restore.file), file_expected);
+        QCOMPARE(read_file(restore.file), file_expected);
         if (file_expected == "current")
             QCOMPARE(mtime_of(restore.file), CURRENT_TIME);
         if (bak_expected.isEmpty())
             QVERIFY(!QFileInfo(restore.bak).isFile());
         else
-            QCOMPARE(read_bytes(restore.bak), bak_expected.toUtf8());
+            QCOMPARE(read_file(restore.bak), bak_expected.toUtf8());
 
         QCOMPARE(script().boxes().size(), 1);
         const DialogScript::Box &box = script().boxes().first();

@@ -5,6 +5,7 @@
 
 #include "line_view.h"
 #include "test_environment.h"
+#include "test_files.h"
 #include "version_browser.h"
 
 #include <QByteArray>
@@ -15,35 +16,7 @@
 #include <QString>
 #include <QtTest>
 
-inline void write_bytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-inline QByteArray read_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-// Seconds since the epoch, whole, so a copy's time compares exactly.
-inline void set_mtime(const QString &path, qint64 seconds)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds), QFileDevice::FileModificationTime));
-}
-
 inline qint64 mtime_of(const QString &path) { return QFileInfo(path).lastModified().toSecsSinceEpoch(); }
-
-// tests/data in the source tree, which CTest names.
-inline QString test_data(const QString &name)
-{
-    return QString::fromLocal8Bit(qgetenv("WENDLECOVE_SOURCE_DIR")) + "/tests/data/" + name;
-}
 
 // The preview once the selected copy's text has been read.
 inline QString shown_preview(VersionBrowser &browser)
@@ -73,7 +46,7 @@ struct VersionFolders {
     QString add_copy(const QString &folder, const QString &relative, const QByteArray &bytes) const
     {
         const QString path = backup + "/" + folder + "/" + relative;
-        write_bytes(path, bytes);
+        write_file(path, bytes);
         return path;
     }
 
@@ -82,8 +55,8 @@ struct VersionFolders {
     void add_junk(const QString &relative) const
     {
         add_copy("20250101_000000", "other.txt", "x");
-        write_bytes(backup + "/20991231_235959", "a plain file");
-        write_bytes(backup + "/.hidden/unrelated.txt", "x");
+        write_file(backup + "/20991231_235959", "a plain file");
+        write_file(backup + "/.hidden/unrelated.txt", "x");
         QDir().mkpath(backup + "/20250102_000000/" + relative + ".d");
     }
 };

@@ -1,6 +1,7 @@
 #include "language_file.h"
 #include "logging.h"
 #include "test_environment.h"
+#include "test_files.h"
 #include "translations.h"
 
 #include <QDir>
@@ -12,13 +13,6 @@ class TestLanguageFile : public QObject {
     Q_OBJECT
 
     QString path() const { return TestEnvironment::current().program_dir() + "/Language.txt"; }
-
-    QStringList log_lines() const
-    {
-        QFile file(logger().file_path());
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
 
     void remove_language_file()
     {
