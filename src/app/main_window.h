@@ -3,6 +3,7 @@
 #include "desktop_notifier.h"
 #include "file_browser_count.h"
 #include "file_browser_entries.h"
+#include "widest_row_delegate.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -212,6 +213,7 @@ public:
     QPushButton *stop_monitor_btn = nullptr;
     QGroupBox *file_list_group = nullptr;
     QListWidget *file_list = nullptr;  // Recent Changes
+    WidestRowDelegate *file_list_rows = nullptr;
 
     // Backup page.
     QGroupBox *backup_settings_group = nullptr;
@@ -229,6 +231,7 @@ public:
     QComboBox *sort_combo = nullptr;        // item data: "name", "time", "size", "type"
     QComboBox *sort_order_combo = nullptr;  // item data: "asc", "desc"
     QListWidget *file_browser = nullptr;
+    WidestRowDelegate *file_browser_rows = nullptr;
 
     // Settings page.
     QGroupBox *language_group = nullptr;

@@ -52,9 +52,9 @@ QWidget *MainWindow::create_monitor_tab()
     auto *file_list_layout = new QVBoxLayout(file_list_group);
     file_list = new QListWidget;
     file_list->setStyleSheet(get_list_widget_style());
-    // Every line is one line of text: without this each layout measures every row
-    // again, which makes a run of thousands of files freeze the window.
-    file_list->setUniformItemSizes(true);
+    // Every line is one line of text: without uniform sizes each layout measures every
+    // row again, which makes a run of thousands of files freeze the window.
+    file_list_rows = new WidestRowDelegate(file_list);
     report_flush_timer = new QTimer(this);
     report_flush_timer->setSingleShot(true);
     connect(report_flush_timer, &QTimer::timeout, this, &MainWindow::flush_reports);

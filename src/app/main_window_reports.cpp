@@ -77,7 +77,7 @@ void MainWindow::flush_reports()
     report_flush_timer->stop();
     since_report_flush.start();
     if (!pending_recent_changes.isEmpty()) {
-        file_list->addItems(pending_recent_changes);
+        file_list_rows->append_rows(pending_recent_changes);
         pending_recent_changes.clear();
         file_list->scrollToBottom();
     }

@@ -89,7 +89,7 @@ QWidget *MainWindow::create_restore_tab()
 
     file_browser = new QListWidget;
     file_browser->setStyleSheet(get_list_widget_style());
-    file_browser->setUniformItemSizes(true);
+    file_browser_rows = new WidestRowDelegate(file_browser);
     connect(&file_browser_counter, &FileBrowserCounter::counted, this, &MainWindow::add_file_browser_info_row);
     update_file_browser();
     connect(file_browser, &QListWidget::itemDoubleClicked, this, &MainWindow::show_file_history_from_browser);
@@ -190,6 +190,5 @@ void MainWindow::apply_search_and_sort()
     names.reserve(rows.size());
     for (const FileBrowserEntry &entry : rows)
         names.append(entry.name);
-    file_browser->clear();
-    file_browser->addItems(names);
+    file_browser_rows->replace_rows(names);
 }

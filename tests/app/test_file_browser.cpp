@@ -301,6 +301,18 @@ private slots:
         QTRY_COMPARE(list_rows(window.file_browser), (QStringList{"one.txt", "two.txt"}));
     }
 
+    // Rows share one size: a long path sorted before a short one is shown to its end.
+    void long_path_before_a_short_one_is_shown_whole()
+    {
+        const QString root = TestEnvironment::current().make_folder("browser_long");
+        write_file(root + "/" + QString("folder/").repeated(60) + "a.txt", 1);
+        write_file(root + "/z.txt", 1);
+        write_store("source_folder=" + root + "\nauto_start_monitor=false\n");
+        MainWindow window;
+        QCOMPARE(window.file_browser->count(), 2);
+        QVERIFY(row_shows_whole_text(window.file_browser, 0));
+    }
+
     // The monitor asks twice for a new file, and a burst of changes asks once per
     // change: all asked for in one turn of the event loop make one walk, after the last.
     void refreshes_of_one_turn_are_merged()

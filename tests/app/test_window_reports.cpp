@@ -171,6 +171,22 @@ private slots:
         QVERIFY(rows.at(2).endsWith("] Modified: /src/a.txt"));
     }
 
+    // Rows share one size, taken from one row: a long path followed by a short one
+    // must still be shown to its end, file name included.
+    void long_line_before_a_short_one_is_shown_whole()
+    {
+        MainWindow window;
+        window.config->set_value("notify_on_change", false);
+        const QString deep = "/src/" + QString("folder/").repeated(60) + "report.txt";
+        window.handle_backed_up(deep, QString());
+        window.handle_backed_up("/src/a.txt", QString());
+        QTRY_COMPARE(window.file_list->count(), 2);
+        QVERIFY(row_shows_whole_text(window.file_list, 0));
+        window.handle_backed_up("/src/b.txt", QString());  // a later batch
+        QTRY_COMPARE(window.file_list->count(), 3);
+        QVERIFY(row_shows_whole_text(window.file_list, 0));
+    }
+
     // A first full backup of a large folder: every line in the order reported, change
     // lines among them, and the progress of the last one.
     void twenty_thousand_copies_keep_every_line_in_order()

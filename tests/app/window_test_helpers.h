@@ -25,6 +25,14 @@ inline QStringList list_rows(const QListWidget *list)
     return texts;
 }
 
+// Whether the view lays the row out wide enough for its whole text, so that
+// scrolling sideways reaches its end.
+inline bool row_shows_whole_text(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    return list->visualItemRect(item).width() > list->fontMetrics().horizontalAdvance(item->text());
+}
+
 // Exactly one message box was shown since the script was cleared, this one.
 inline void verify_only_box(MessageKind kind, const QString &title, const QString &text)
 {
