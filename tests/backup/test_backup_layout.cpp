@@ -168,7 +168,14 @@ private slots:
 
         copy_into("20250101_000000", "uncopied.txt");
         BackupWorker all_copied(settings);
+        all_copied.set_file_time_tick(1);  // every copy made well after its file's time
         QVERIFY(!all_copied.seed_from_backup_folder(source));
+        // The same rewrite before a close: the next start finds it by content and copies it.
+        BackupWorker rewritten(settings);
+        rewritten.set_file_time_tick(3600'000'000'000);
+        QVERIFY(rewritten.seed_from_backup_folder(source));
+        QVERIFY(!rewritten.recorded_mod_time(source + "/copied.txt"));
+        QVERIFY(rewritten.recorded_mod_time(source + "/sub/deeper/copied.txt"));
 
         // A stopped worker gives the walks up and records nothing.
         BackupWorker stopped(settings);
