@@ -56,7 +56,9 @@ void judge_copies_in(const QString &run_folder, QHash<QString, FileState> &open,
             const auto wanted = open.find(relative);
             if (wanted == open.end())
                 continue;
-            if (::fstatat(folder_fd, raw, &info, 0) == 0 && S_ISREG(info.st_mode) && info.st_size == wanted->size
+            // A link is no copy, whatever it leads to (the source file itself, say).
+            if (::fstatat(folder_fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+                && info.st_size == wanted->size
                 && same_file_time(wanted->mtime_ns, nanoseconds(info.st_mtim), resolution_ns)) {
                 // The copy got its time as it was made: a write within that tick may not show.
                 const bool check = within_tick(wanted->mtime_ns, nanoseconds(info.st_ctim), tick_ns);

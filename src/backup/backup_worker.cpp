@@ -209,8 +209,13 @@ bool BackupWorker::seed_from_backup_folder(const QString &source_folder)
         return false;
     bool left = false;
     for (const Found &file : std::as_const(found)) {
+        const QString path = join_path(file.folder, file.name);
+        const auto copy = current.constFind(file.relative);
+        // A copy made within the tick of its file's time may hold an earlier write with the
+        // same time: only the content tells, and the start must not leave it to a change.
+        const bool kept = copy != current.constEnd() && (copy->isEmpty() || same_content(path, *copy));
         // A FIFO or device would fail its copy at every start; it has nothing to copy.
-        if (current.contains(file.relative) || !is_regular_file(join_path(file.folder, file.name)))
+        if (kept || !is_regular_file(path))
             recorded.append(file);
         else
             left = true;

@@ -85,9 +85,9 @@ public:
     // the scans walk it; a file whose time cannot be read is logged and passed over.
     void record_current_mod_times(const QString &source_folder);
     // Records each non-temporary file of source_folder whose newest copy in the backup
-    // folder has its current size and time (to be checked against that copy when the
-    // copy was made within a tick of the file's time), and each that no run copies
-    // (larger than MAX_FILE_SIZE, or no regular file). True when a file is left
+    // folder has its current size and time (and, when the copy was made within a tick of
+    // the file's time, its content; checked against that copy again later), and each
+    // that no run copies (larger than MAX_FILE_SIZE, or no regular file). True when a file is left
     // unrecorded, so that a run copies it. A stop during the walks ends them at once with
     // nothing recorded (false). Throws when the backup folder cannot be listed.
     bool seed_from_backup_folder(const QString &source_folder);

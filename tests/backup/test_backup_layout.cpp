@@ -85,7 +85,7 @@ private slots:
     void the_newest_copy_decides()
     {
         for (const char *name : {"kept.txt", "sub/later.txt", "changed.txt", "resized.txt", "never.txt",
-                                 "retimed.txt", "piped.txt"})
+                                 "retimed.txt", "piped.txt", "linked.txt"})
             fixture::write_file(source + "/" + QString(name), "state");
         fixture::set_times(source + "/kept.txt", 1700000000, 123456789);
         // An old copy of another state, and a newer one of this state.
@@ -103,10 +103,12 @@ private slots:
         fixture::set_times(source + "/resized.txt", mtime_of(backup + "/20250101_000000/resized.txt") / 1'000'000'000,
                            long(mtime_of(backup + "/20250101_000000/resized.txt") % 1'000'000'000));
         fixture::make_fifo(backup + "/20250101_000000/piped.txt");
+        // A link has the state of what it leads to, here the file itself, but copies nothing.
+        QVERIFY(QFile::link(source + "/linked.txt", backup + "/20250101_000000/linked.txt"));
         // Not a timestamp folder, so never read.
         copy_into("holiday", "never.txt");
         const QStringList all{"kept.txt", "sub/later.txt", "changed.txt", "resized.txt", "never.txt",
-                              "retimed.txt", "piped.txt"};
+                              "retimed.txt", "piped.txt", "linked.txt"};
         const auto never = [] { return false; };
         // A copy made within a tick of its file's time is named, to be checked against.
         constexpr qint64 HOUR_NS = 3600'000'000'000;
@@ -166,7 +168,14 @@ private slots:
 
         copy_into("20250101_000000", "uncopied.txt");
         BackupWorker all_copied(settings);
+        all_copied.set_file_time_tick(1);  // every copy made well after its file's time
         QVERIFY(!all_copied.seed_from_backup_folder(source));
+        // The same rewrite before a close: the next start finds it by content and copies it.
+        BackupWorker rewritten(settings);
+        rewritten.set_file_time_tick(3600'000'000'000);
+        QVERIFY(rewritten.seed_from_backup_folder(source));
+        QVERIFY(!rewritten.recorded_mod_time(source + "/copied.txt"));
+        QVERIFY(rewritten.recorded_mod_time(source + "/sub/deeper/copied.txt"));
 
         // A stopped worker gives the walks up and records nothing.
         BackupWorker stopped(settings);
