@@ -160,7 +160,9 @@ void FileComparisonDialog::show_comparison(const QString &diff_text, const QStri
         result_state_ = ResultState::Shown;
         original_diff = diff_text;
         simple_diff.clear();
-        simple_view_task_->run([diff_text] { return convert_to_simple_view(diff_text); });
+        // In the language of this moment, whatever the user switches to while it is made.
+        simple_view_task_->run(
+            [diff_text, code = Language.get()] { return convert_to_simple_view(diff_text, code); });
     }
     display_current_view();
 }

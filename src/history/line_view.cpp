@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -42,6 +43,7 @@ void LineView::setPlainText(const QString &text)
         starts_.push_back(at + 1);
     }
     longest_line_ = std::max(longest_line_, text_.size() - starts_.back());
+    widest_row_ = 0;
     highlighter_ = {};
     anchor_ = cursor_ = 0;
     update_scroll_bars();
@@ -113,7 +115,11 @@ LineView::Row LineView::row_of(qsizetype index) const
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
     option.setTabStopDistance(8.0 * columns_width);
-    row.layout = std::make_unique<QTextLayout>(whole.mid(row.first_column, length).toString(), font());
+    // A line separator would end the layout's one line there and hide the rest; it
+    // stands as a blank, one for one, so columns and the selection keep their places.
+    QString shown = whole.mid(row.first_column, length).toString();
+    shown.replace(QChar::LineSeparator, u' ');
+    row.layout = std::make_unique<QTextLayout>(shown, font());
     row.layout->setTextOption(option);
     row.layout->beginLayout();
     row.layout->createLine();
@@ -136,7 +142,7 @@ void LineView::update_scroll_bars()
     verticalScrollBar()->setRange(0, int(std::min<qsizetype>(INT_MAX, std::max<qsizetype>(0, lines - rows))));
     verticalScrollBar()->setPageStep(rows);
     verticalScrollBar()->setSingleStep(1);
-    const qsizetype width = longest_line_ * column_width() + 2 * margin;
+    const qsizetype width = std::max<qsizetype>(longest_line_ * column_width() + 2 * margin, qCeil(widest_row_));
     horizontalScrollBar()->setRange(
         0, int(std::min<qsizetype>(INT_MAX, std::max<qsizetype>(0, width - viewport()->width()))));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -153,6 +159,7 @@ void LineView::paintEvent(QPaintEvent *)
     QTextCharFormat selected;
     selected.setBackground(palette().highlight());
     selected.setForeground(palette().highlightedText());
+    bool grown = false;
     for (int row_number = 0; row_number * height < viewport()->height() && first + row_number < line_count();
          ++row_number) {
         const qsizetype index = first + row_number;
@@ -181,7 +188,16 @@ void LineView::paintEvent(QPaintEvent *)
                              palette().highlight());
         painter.setPen(foreground);
         row.layout->draw(&painter, QPointF(row.x, top), selections);
+        // Tabs and wide characters make a line wider than its length in columns:
+        // the scroll range grows to the widest line drawn whole, once it is seen.
+        const qreal right = row.x + horizontalScrollBar()->value() + text_line.naturalTextWidth() + margin;
+        if (line(index).size() <= windowed_length && right > widest_row_) {
+            widest_row_ = right;
+            grown = true;
+        }
     }
+    if (grown)  // not while painting: a new scroll bar would resize the viewport
+        QMetaObject::invokeMethod(this, &LineView::update_scroll_bars, Qt::QueuedConnection);
 }
 
 void LineView::resizeEvent(QResizeEvent *event)
@@ -193,8 +209,10 @@ void LineView::resizeEvent(QResizeEvent *event)
 void LineView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        widest_row_ = 0;
         update_scroll_bars();
+    }
 }
 
 void LineView::mousePressEvent(QMouseEvent *event)

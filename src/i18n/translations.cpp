@@ -144,7 +144,9 @@ QString isolated_for_language(const QString &value)
     return QChar(0x2066) + value + QChar(0x2069);
 }
 
-QString translate(const char *key, const QStringList &values)
+QString translate(const char *key, const QStringList &values) { return translate_in(Language.get(), key, values); }
+
+QString translate_in(const QString &code, const char *key, const QStringList &values)
 {
-    return fill_placeholders(MultiLanguage::text(Language.get(), QString::fromLatin1(key)), values);
+    return fill_placeholders(MultiLanguage::text(code, QString::fromLatin1(key)), values);
 }

@@ -50,3 +50,5 @@ QString isolated_for_language(const QString &value);
 
 // Text of key in the current language, with its placeholders filled.
 QString translate(const char *key, const QStringList &values = {});
+// The same in the language of code.
+QString translate_in(const QString &code, const char *key, const QStringList &values = {});

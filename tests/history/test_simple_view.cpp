@@ -70,6 +70,11 @@ private slots:
         QCOMPARE(convert_to_simple_view(""), MultiLanguage::text("DE", "no_differences"));
         QCOMPARE(convert_to_simple_view("--- x\n+++ y\n@@ -1 +1 @@\n-a\n\n+b\n").split('\n').mid(2),
                  (QStringList{"ÄNDERUNGEN IM ABSCHNITT: Line -1", BANNER, "[ENTFERNT] a", "[HINZUGEFÜGT] b"}));
+        // Or the language asked for, whatever the current one is.
+        Language.set("EN");
+        QCOMPARE(convert_to_simple_view("--- x\n+++ y\n@@@@\n+b\n", "DE").split('\n').mid(2),
+                 (QStringList{"ÄNDERUNGEN IM ABSCHNITT: " + MultiLanguage::text("DE", "unknown_section"), BANNER,
+                              "[HINZUGEFÜGT] b"}));
     }
 
     void reads_the_section_location_data()

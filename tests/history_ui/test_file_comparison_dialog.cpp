@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -179,6 +181,30 @@ private slots:
         QVERIFY(dialog.original_diff.startsWith("--- notes.txt\n+++ notes.txt\n@@ "));
         QCOMPARE(dialog.text_edit->toPlainText(), dialog.original_diff);
         QCOMPARE(line_kinds(dialog.text_edit), kinds);
+    }
+
+    // The simple listing is made off the GUI thread in the language of the moment its diff
+    // arrived, not in one the user switches to while it is made (nor half in each).
+    void simple_listing_keeps_the_language_of_its_result()
+    {
+        const auto [file1, file2] = versions("notes.txt", "a\n", "b\n");
+        FileComparisonDialog dialog(file1, file2, "v1", "v2");
+        QVERIFY(wait_for_result(dialog));
+        // The pool's one thread is held, so the listing is made only after the switch.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore release;
+        pool->start([&release] { release.acquire(); });
+        dialog.show_comparison(dialog.original_diff, QString());
+        Language.set("DE");
+        release.release();
+        const bool made = wait_for_result(dialog);
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        Language.set("EN");
+        QVERIFY(made);
+        QVERIFY2(dialog.simple_diff.endsWith("[REMOVED] a\n[ADDED] b"), qPrintable(dialog.simple_diff));
     }
 
     void views_switch_back_and_forth()

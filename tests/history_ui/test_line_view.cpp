@@ -106,6 +106,42 @@ private slots:
         QCOMPARE(view.selected_text(), QString());
     }
 
+    // Every line can be scrolled to its end and selected up to it, whatever it holds.
+    void whole_line_is_reachable_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("tabs") << QString(100, u'\t') + "END";
+        QTest::newRow("wide characters") << QString(300, QChar(0x4E2D)) + "END";
+        QTest::newRow("line separator") << QStringLiteral("ab\u2028") + QString(200, u'x') + "END";
+    }
+    void whole_line_is_reachable()
+    {
+        QFETCH(QString, line);
+        LineView view;
+        view.resize(300, 200);
+        QFont font("Courier", 10);
+        font.setStyleHint(QFont::TypeWriter);
+        view.setFont(font);
+        view.setPlainText("short\n" + line + "\nshort");
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.viewport()->grab();
+        QCoreApplication::processEvents();
+        QScrollBar *bar = view.horizontalScrollBar();
+        const QFontMetrics metrics = view.fontMetrics();
+        const int width = line.startsWith(u'\t') ? 100 * 8 * metrics.horizontalAdvance(u'M')
+                                                 : metrics.horizontalAdvance(QString(line).replace(u'\u2028', u' '));
+        QVERIFY2(bar->maximum() + view.viewport()->width() >= width,
+                 qPrintable(QString("%1 + %2 < %3").arg(bar->maximum()).arg(view.viewport()->width()).arg(width)));
+        // Scrolled to the end, a click past the line's last character selects up to it.
+        bar->setValue(bar->maximum());
+        const int row = metrics.lineSpacing();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(1, row / 2));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(view.viewport()->width() - 2, row + row / 2));
+        QVERIFY2(view.selected_text().endsWith(line), qPrintable(view.selected_text().right(20)));
+    }
+
     // Selected text is drawn in the selection's colours over the line's own.
     void selection_is_painted_over_the_colours()
     {
