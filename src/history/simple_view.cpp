@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-QString convert_to_simple_view(const QString &diff_text)
+QString convert_to_simple_view(const QString &diff_text, QString (*section_location)(const QString &header_line))
 {
     if (diff_text.isEmpty())
         return translate("no_differences");
@@ -19,7 +19,7 @@ QString convert_to_simple_view(const QString &diff_text)
             continue;
         if (line.startsWith(u"@@")) {
             in_sections = true;
-            output << u'\n' + banner << translate("changes_in_section", {parse_section_header(line)}) << banner;
+            output << u'\n' + banner << translate("changes_in_section", {section_location(line)}) << banner;
         } else if (line.startsWith(u'+')) {
             output << translate("added", {line.mid(1)});
         } else if (line.startsWith(u'-')) {

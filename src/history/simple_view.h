@@ -2,12 +2,14 @@
 
 #include <QString>
 
-// The simple view of a diff text: every section under a banner naming where it
-// starts, then each of its lines marked as added, removed or the same, in the
-// current language. The no_differences text when there is nothing to list.
-QString convert_to_simple_view(const QString &diff_text);
-
 // The location shown in a section's banner: "Line " and the first file's range
 // of an "@@ -R1 +R2 @@" header, or the unknown_section text when the header
 // cannot be read.
 QString parse_section_header(const QString &header_line);
+
+// The simple view of a diff text: every section under a banner naming where it
+// starts (section_location of its header line), then each of its lines marked as
+// added, removed or the same, in the current language. The no_differences text
+// when there is nothing to list.
+QString convert_to_simple_view(const QString &diff_text,
+                               QString (*section_location)(const QString &header_line) = parse_section_header);

@@ -84,7 +84,12 @@ public:
     bool preview_pending() const;
 
 private:
-    // The text that previews the copy at path (its content, a note or an error text); never throws.
+    // The previews of the three office kinds, each the copy's document text.
+    void show_excel_content(const QString &path);
+    void show_docx_content(const QString &path);
+    void show_pptx_content(const QString &path);
+    // The text that previews a copy of no office kind at path (its content, the
+    // unsupported text or an error text); never throws.
     static QString preview_text(const QString &path);
 
     LatestTextTask *preview_task_ = nullptr;
