@@ -13,16 +13,16 @@ FileBrowserCounter::~FileBrowserCounter()
         count.thread->wait();
 }
 
-void FileBrowserCounter::start(const QString &source, qint64 names_seen)
+void FileBrowserCounter::start(const QString &source, qint64 names_seen, TemporaryFileTest is_temporary)
 {
     cancel();
     reap();
     const quint64 generation = generation_;
     auto cancelled = std::make_shared<std::atomic_bool>(false);
-    std::unique_ptr<QThread> thread(QThread::create([this, source, names_seen, generation, cancelled] {
+    std::unique_ptr<QThread> thread(QThread::create([this, source, names_seen, is_temporary, generation, cancelled] {
         // Nothing may escape a thread's run; a count that fails leaves the list without its info row.
         try {
-            const std::optional<qint64> total = count_browser_names(source, *cancelled);
+            const std::optional<qint64> total = count_browser_names(source, is_temporary, *cancelled);
             if (!total)
                 return;
             const qint64 kept_out = std::max<qint64>(0, *total - names_seen);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_browser_entries.h"
+
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -18,9 +20,9 @@ public:
     // Cancels every count and waits for its thread.
     ~FileBrowserCounter() override;
 
-    // Counts source's files beyond the names_seen a capped walk met; supersedes
-    // every earlier count.
-    void start(const QString &source, qint64 names_seen);
+    // Counts source's files that is_temporary passes beyond the names_seen a capped
+    // walk met; supersedes every earlier count.
+    void start(const QString &source, qint64 names_seen, TemporaryFileTest is_temporary);
     // Drops every count in progress: a newer walk needs none of them.
     void cancel();
 

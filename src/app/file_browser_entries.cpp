@@ -1,6 +1,5 @@
 #include "file_browser_entries.h"
 
-#include "backup_rules.h"
 #include "code_point_order.h"
 #include "source_walk.h"
 #include "translations.h"
@@ -25,7 +24,8 @@ QString file_type(const QString &file_name)
     return QString();
 }
 
-std::optional<qint64> list_browser_files(const QString &source, int max_files, QList<FileBrowserEntry> &entries)
+std::optional<qint64> list_browser_files(const QString &source, int max_files, TemporaryFileTest is_temporary,
+                                         QList<FileBrowserEntry> &entries)
 {
     const qsizetype prefix = join_path(source, QString()).size();
     int listed = 0;
@@ -34,7 +34,7 @@ std::optional<qint64> list_browser_files(const QString &source, int max_files, Q
         return seen;
     walk_source_names(source, [&](const QString &folder, const QString &name) {
         const QString path = join_path(folder, name);
-        if (is_temp_file(path))
+        if (is_temporary(path))
             return true;
         ++seen;
         struct stat info;
@@ -50,11 +50,12 @@ std::optional<qint64> list_browser_files(const QString &source, int max_files, Q
     return seen;
 }
 
-std::optional<qint64> count_browser_names(const QString &source, const std::atomic_bool &cancelled)
+std::optional<qint64> count_browser_names(const QString &source, TemporaryFileTest is_temporary,
+                                          const std::atomic_bool &cancelled)
 {
     qint64 count = 0;
     walk_source_names(source, [&](const QString &folder, const QString &name) {
-        if (!is_temp_file(join_path(folder, name)))
+        if (!is_temporary(join_path(folder, name)))
             ++count;
         return !cancelled.load(std::memory_order_relaxed);
     });

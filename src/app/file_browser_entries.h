@@ -15,6 +15,9 @@ struct FileBrowserEntry {
     QString type;      // lower-cased extension with its dot; "info" for the info row
 };
 
+// Whether the file a path names is a temporary file the browser leaves out.
+using TemporaryFileTest = bool (*)(const QString &path);
+
 // The file browser lists at most this many files per walk.
 constexpr int MAX_BROWSER_FILES = 1000;
 
@@ -22,16 +25,18 @@ constexpr int MAX_BROWSER_FILES = 1000;
 // empty without a dot or with leading dots only (".bashrc"), "." for "name.".
 QString file_type(const QString &file_name);
 
-// Appends to entries, in walk order, the non-temporary files of source whose size
+// Appends to entries, in walk order, the files of source that is_temporary passes and whose size
 // and time can be read, and ends the walk at the max_files-th. Links to folders are
 // not followed and folders that cannot be read are passed over. When the walk ended
 // at the cap, returns how many non-temporary names it met, readable or not: the
 // files the cap kept out are those count_browser_names finds beyond that number.
-std::optional<qint64> list_browser_files(const QString &source, int max_files, QList<FileBrowserEntry> &entries);
+std::optional<qint64> list_browser_files(const QString &source, int max_files, TemporaryFileTest is_temporary,
+                                         QList<FileBrowserEntry> &entries);
 
 // How many non-temporary file names source holds, from names alone; nothing when
 // cancelled turns true first.
-std::optional<qint64> count_browser_names(const QString &source, const std::atomic_bool &cancelled);
+std::optional<qint64> count_browser_names(const QString &source, TemporaryFileTest is_temporary,
+                                          const std::atomic_bool &cancelled);
 
 // The row after a capped list: "... and {} more files".
 FileBrowserEntry browser_info_row(qint64 kept_out);

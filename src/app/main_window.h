@@ -90,6 +90,9 @@ public:
     void init_backup_worker(bool full_backup_due = false);
     void init_folder_monitor();
 
+    // The file browser's test for temporary files, the backup's name rule; safe on any thread.
+    static bool is_temp_file(const QString &file_path);
+
 public slots:
     void update_backup_history();
 

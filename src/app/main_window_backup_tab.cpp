@@ -1,7 +1,6 @@
 #include "main_window.h"
 
-#include "code_point_order.h"
-#include "fs_path.h"
+#include "backup_layout.h"
 #include "settings_map.h"
 #include "styles.h"
 #include "translations.h"
@@ -15,51 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <filesystem>
-#include <stdexcept>
-
-namespace {
-
-namespace fs = std::filesystem;
-
-std::runtime_error listing_error(const std::error_code &error, const QString &folder)
-{
-    return std::runtime_error((QString::fromStdString(error.message()) + ": " + folder).toStdString());
-}
-
-// The names directly in folder that are folders (links to folders included), in
-// descending code-point order, so the newest timestamp folder comes first.
-QStringList sub_folder_names_descending(const QString &folder)
-{
-    const fs::path root = to_fs_path(folder);
-    std::error_code error;
-    fs::directory_iterator it(root, error);
-    if (error)
-        throw listing_error(error, folder);
-    QStringList names;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error)
-            throw listing_error(error, folder);
-        names.append(from_fs_path(it->path().filename()));
-    }
-    if (error)
-        throw listing_error(error, folder);
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return code_point_less(b, a); });
-
-    QStringList folders;
-    for (const QString &name : names) {
-        std::error_code not_a_folder;
-        if (fs::is_directory(root / to_fs_path(name), not_a_folder))
-            folders.append(name);
-    }
-    return folders;
-}
-
-// "20250723_141502" reads as "20250723 141502"; hyphens show as slashes.
-QString display_name(QString name) { return name.replace(u'_', u' ').replace(u'-', u'/'); }
-
-}  // namespace
+#include <exception>
 
 QWidget *MainWindow::create_backup_tab()
 {
@@ -115,8 +70,8 @@ void MainWindow::update_backup_history()
     if (folder.isEmpty() || !QFileInfo::exists(folder))
         return;
     try {
-        for (const QString &name : sub_folder_names_descending(folder))
-            backup_history_list->addItem(display_name(name));
+        for (const QString &name : folder_names_newest_first(folder))
+            backup_history_list->addItem(folder_display_text(name));
     } catch (const std::exception &e) {
         append_status(translate("error_updating_history", {QString::fromUtf8(e.what())}));
     }

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "backup_rules.h"
 #include "logging.h"
 #include "settings_map.h"
 #include "styles.h"
@@ -118,6 +119,8 @@ void MainWindow::update_restore_tab_text()
     });
 }
 
+bool MainWindow::is_temp_file(const QString &file_path) { return ::is_temp_file(file_path); }
+
 void MainWindow::update_file_browser()
 {
     if (!file_browser)
@@ -130,11 +133,12 @@ void MainWindow::update_file_browser()
         return;
     try {
         all_files.emplace();
-        const std::optional<qint64> names_seen = list_browser_files(source, MAX_BROWSER_FILES, *all_files);
+        const std::optional<qint64> names_seen =
+            list_browser_files(source, MAX_BROWSER_FILES, &MainWindow::is_temp_file, *all_files);
         apply_search_and_sort();
         // The info row follows when the count of the whole tree is in.
         if (names_seen)
-            file_browser_counter.start(source, *names_seen);
+            file_browser_counter.start(source, *names_seen, &MainWindow::is_temp_file);
     } catch (const std::exception &e) {
         const QString reason = QString::fromUtf8(e.what());
         logger().error(translate("log_error_updating_file_browser", {reason}));

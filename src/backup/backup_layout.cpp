@@ -1,13 +1,20 @@
 #include "backup_layout.h"
 
+#include "source_walk.h"
 #include "timestamp_folders.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +27,18 @@ constexpr qint64 SECOND_NS = 1'000'000'000;
 constexpr qint64 COARSE_NS = 2 * SECOND_NS;
 
 qint64 nanoseconds(const struct timespec &time) { return qint64(time.tv_sec) * SECOND_NS + time.tv_nsec; }
+
+[[noreturn]] void throw_listing_failure(const QString &folder, int error)
+{
+    throw std::runtime_error(
+        ("Cannot list '" + folder + "': " + QString::fromLocal8Bit(std::strerror(error))).toStdString());
+}
+
+// The lexical absolute form: "." and ".." resolved without following links.
+QStringList absolute_components(const QString &path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path)).split(u'/', Qt::SkipEmptyParts);
+}
 
 struct PendingFolder {
     QByteArray path;
@@ -71,6 +90,76 @@ void judge_copies_in(const QString &run_folder, QHash<QString, FileState> &open,
 }
 
 }  // namespace
+
+QStringList folder_names_newest_first(const QString &backup_folder)
+{
+    DIR *listing = ::opendir(QFile::encodeName(backup_folder).constData());
+    if (!listing)
+        throw_listing_failure(backup_folder, errno);
+    const int folder_fd = ::dirfd(listing);
+    QByteArrayList names;
+    errno = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        const char *raw = entry->d_name;
+        struct stat info;
+        // A link counts when it leads to a folder.
+        if (std::strcmp(raw, ".") != 0 && std::strcmp(raw, "..") != 0
+            && (entry->d_type == DT_DIR
+                || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                    && ::fstatat(folder_fd, raw, &info, 0) == 0 && S_ISDIR(info.st_mode))))
+            names.append(QByteArray(raw));
+        errno = 0;
+    }
+    const int read_error = errno;
+    ::closedir(listing);
+    if (read_error != 0)
+        throw_listing_failure(backup_folder, read_error);
+    // UTF-8 bytes sort in code point order, which QString's UTF-16 order is not.
+    std::sort(names.begin(), names.end(), std::greater<QByteArray>());
+    QStringList decoded;
+    decoded.reserve(names.size());
+    for (const QByteArray &name : std::as_const(names))
+        decoded.append(QFile::decodeName(name));
+    return decoded;
+}
+
+QString folder_display_text(QString folder_name) { return folder_name.replace(u'_', u' ').replace(u'-', u'/'); }
+
+QString relative_folder(const QString &folder, const QString &source_folder)
+{
+    const QStringList target = absolute_components(folder);
+    const QStringList start = absolute_components(source_folder);
+    qsizetype common = 0;
+    while (common < target.size() && common < start.size() && target[common] == start[common])
+        ++common;
+    QStringList parts;
+    for (qsizetype i = common; i < start.size(); ++i)
+        parts << QStringLiteral("..");
+    parts << target.mid(common);
+    return parts.isEmpty() ? QStringLiteral(".") : parts.join(u'/');
+}
+
+QString copy_folder(const QString &run_folder, const QString &source_folder, const QString &folder)
+{
+    return join_path(run_folder, relative_folder(folder, source_folder));
+}
+
+QList<FileVersion> file_versions(const QString &backup_folder, const QString &source_folder,
+                                 const QString &file_path)
+{
+    QList<FileVersion> versions;
+    if (!QFileInfo::exists(backup_folder))
+        return versions;
+    const QStringList names = folder_names_newest_first(backup_folder);
+    const QFileInfo file(file_path);
+    const QString relative = relative_folder(file.dir().path(), source_folder);
+    for (const QString &name : names) {
+        const QString copy = join_path(join_path(join_path(backup_folder, name), relative), file.fileName());
+        if (QFileInfo::exists(copy))
+            versions.append({copy, folder_display_text(name)});
+    }
+    return versions;
+}
 
 bool same_file_time(qint64 source_ns, qint64 copy_ns, qint64 resolution_ns)
 {

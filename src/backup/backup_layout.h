@@ -1,12 +1,46 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 // How a backup folder keeps the copies of the source files: each timestamp folder
 // holds the copies its run made at their paths relative to the source folder.
+
+// The names of the folders directly in backup_folder (links to folders count), in
+// descending code point order: newest first for timestamp folder names, whose digits
+// make name order time order. Throws std::runtime_error when backup_folder cannot be
+// listed.
+QStringList folder_names_newest_first(const QString &backup_folder);
+
+// A folder name as the lists show it: "20250723_141502" reads "20250723 141502",
+// hyphens show as slashes.
+QString folder_display_text(QString folder_name);
+
+// folder relative to source_folder, compared lexically ("." and ".." resolved, links
+// not followed): "." for the source folder itself, leading ".." for a folder outside it.
+QString relative_folder(const QString &folder, const QString &source_folder);
+
+// The folder in which the run of run_folder keeps the copies of the files of folder,
+// a folder of the source tree: its path relative to the source folder under the run's
+// folder, not normalised ("<run>/." for the source folder itself).
+QString copy_folder(const QString &run_folder, const QString &source_folder, const QString &folder);
+
+// One copy of a source file in the backup folder.
+struct FileVersion {
+    QString path;       // the copy's path, as copy_folder forms it, and the file's base name
+    QString timestamp;  // its folder's display text
+};
+
+// The copies of file_path, a file of the source tree, that the folders directly in
+// backup_folder hold at its place (anything standing there counts, a folder too),
+// newest folder first. None when backup_folder does not exist; throws
+// std::runtime_error when it cannot be listed.
+QList<FileVersion> file_versions(const QString &backup_folder, const QString &source_folder,
+                                 const QString &file_path);
 
 // What a source file looks like now, as one stat reads it.
 struct FileState {

@@ -20,16 +20,6 @@ namespace {
 constexpr unsigned long PASS_PAUSE_MS = 1000;
 constexpr unsigned long ERROR_PAUSE_MS = 5000;
 
-// The entry's folder relative to the source folder; "." for the source folder itself.
-// The walk forms every folder by joining onto the source text, so it is a prefix.
-QString relative_folder(const QString &source, const QString &folder)
-{
-    QString rest = folder.mid(source.size());
-    while (rest.startsWith(u'/'))
-        rest.remove(0, 1);
-    return rest.isEmpty() ? QStringLiteral(".") : rest;
-}
-
 // Whether folder is the source folder or one of its parents, links resolved: a user
 // working in a folder kept inside an old timestamp folder must never lose it.
 bool holds_source(const QString &folder, const QString &source)
@@ -448,16 +438,19 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
     qsizetype handled = 0;
     int failed = 0;
     const qint64 tick = file_time_tick(source);
-    QString made_folder;  // entries come folder by folder: make each copy folder once
+    // Entries come folder by folder: each copy folder is found and made once.
+    QString made_for;  // the source folder whose copy folder is made_folder; empty after a failure
+    QString made_folder;
     for (const ScanEntry &entry : entries) {
         const QString source_path = entry.path();
         try {
-            const QString copy_folder = join_path(folder, relative_folder(source, entry.folder));
-            const QString copy_path = join_path(copy_folder, entry.name);
-            if (copy_folder != made_folder) {
-                make_folders(copy_folder);
-                made_folder = copy_folder;
+            if (entry.folder != made_for) {
+                made_for.clear();
+                made_folder = copy_folder(folder, source, entry.folder);
+                make_folders(made_folder);
+                made_for = entry.folder;
             }
+            const QString copy_path = join_path(made_folder, entry.name);
             const ModTime began = clock_().toMSecsSinceEpoch() * 1'000'000;
             const CopiedFile copied = copy_file_with_metadata(source_path, copy_path);
             emit backed_up(source_path, copy_path);

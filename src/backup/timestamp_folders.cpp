@@ -1,5 +1,6 @@
 #include "timestamp_folders.h"
 
+#include "backup_layout.h"
 #include "source_walk.h"
 
 #include <QDate>
@@ -82,23 +83,14 @@ void remove_empty_folders_at(const QByteArray &path)
     ::rmdir(path.constData());  // fails, and keeps the folder, when anything is left in it
 }
 
-bool is_folder_or_link_to_one(const QByteArray &path)
-{
-    struct stat info;
-    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The timestamp folder names in folder, oldest first.
-QStringList timestamp_folder_names(const QByteArray &folder)
+QStringList timestamp_folder_names(const QString &folder)
 {
     QStringList names;
-    for (const QByteArray &raw : folder_entries(folder)) {
-        const QString name = QFile::decodeName(raw);
-        if (is_timestamp_folder_name(name) && is_folder_or_link_to_one(folder + '/' + raw))
-            names.append(name);
-    }
-    // Fixed-width digits: name order is time order.
-    std::sort(names.begin(), names.end());
+    const QStringList newest_first = folder_names_newest_first(folder);
+    for (auto name = newest_first.crbegin(); name != newest_first.crend(); ++name)
+        if (is_timestamp_folder_name(*name))
+            names.append(*name);
     return names;
 }
 
@@ -132,7 +124,7 @@ bool is_timestamp_folder_name(const QString &name)
 QString create_timestamp_folder(const QString &backup_folder, const std::function<QDateTime()> &clock,
                                 const std::function<void(int ms)> &wait_ms)
 {
-    const QStringList earlier = timestamp_folder_names(QFile::encodeName(backup_folder));
+    const QStringList earlier = timestamp_folder_names(backup_folder);
     QString after = earlier.isEmpty() ? QString() : earlier.last();  // the name to follow
     for (int step = 0; step < MAX_NAME_TRIES; ++step) {
         const QDateTime now = clock();
@@ -157,7 +149,7 @@ QString create_timestamp_folder(const QString &backup_folder, const std::functio
 QStringList list_timestamp_folders(const QString &backup_folder)
 {
     QStringList paths;
-    for (const QString &name : timestamp_folder_names(QFile::encodeName(backup_folder)))
+    for (const QString &name : timestamp_folder_names(backup_folder))
         paths.append(join_path(backup_folder, name));
     return paths;
 }

@@ -140,6 +140,16 @@ QString FileComparisonDialog::extract_version_from_path(const QString &file_path
     return translate("unknown_version");
 }
 
+QString FileComparisonDialog::convert_to_simple_view(const QString &diff_text, const QString &code)
+{
+    return ::convert_to_simple_view(diff_text, code, &FileComparisonDialog::parse_section_header);
+}
+
+QString FileComparisonDialog::parse_section_header(const QString &header_line, const QString &code)
+{
+    return ::parse_section_header(header_line, code);
+}
+
 QString FileComparisonDialog::header_text() const
 {
     return translate("comparing", {isolated_for_language(file_base_name(file1)), isolated_for_language(version1_label),
@@ -217,7 +227,7 @@ void FileComparisonDialog::show_help()
     text->setReadOnly(true);
     text->setHtml(translate("comparison_help_text"));  // our own text, meant as rich text
     layout->addWidget(text);
-    auto *close_btn = new QPushButton(translate("close"));
+    close_btn = new QPushButton(translate("close"));
     connect(close_btn, &QPushButton::clicked, &help, &QDialog::accept);
     layout->addWidget(close_btn);
     run_dialog(&help);

@@ -31,6 +31,11 @@ public:
     // Re-texts title, buttons and header in the current language; never throws.
     void update_language();
 
+    // The simple view of a diff text and the location in a section's banner, in
+    // the language of code.
+    static QString convert_to_simple_view(const QString &diff_text, const QString &code);
+    static QString parse_section_header(const QString &header_line, const QString &code);
+
     // The version text of a backed-up copy: the first "\"-separated part that
     // begins like a timestamp folder name, as "YYYY-MM-DD HH:MM:SS" when it is
     // one, else unchanged; the unknown_version text when no part begins so.
@@ -56,6 +61,8 @@ public:
     LineView *text_edit = nullptr;
     QPushButton *view_mode_btn = nullptr;
     QPushButton *ok_btn = nullptr;
+    // The Close button of the help dialog opened last; null once that dialog is gone.
+    QPointer<QPushButton> close_btn;
 
     QString original_diff;
     QString simple_diff;

@@ -7,7 +7,8 @@
 
 QString convert_to_simple_view(const QString &diff_text) { return convert_to_simple_view(diff_text, Language.get()); }
 
-QString convert_to_simple_view(const QString &diff_text, const QString &code)
+QString convert_to_simple_view(const QString &diff_text, const QString &code,
+                               QString (*section_location)(const QString &header_line, const QString &code))
 {
     if (diff_text.isEmpty())
         return translate_in(code, "no_differences");
@@ -21,7 +22,7 @@ QString convert_to_simple_view(const QString &diff_text, const QString &code)
             continue;
         if (line.startsWith(u"@@")) {
             in_sections = true;
-            output << u'\n' + banner << translate_in(code, "changes_in_section", {parse_section_header(line, code)})
+            output << u'\n' + banner << translate_in(code, "changes_in_section", {section_location(line, code)})
                    << banner;
         } else if (line.startsWith(u'+')) {
             output << translate_in(code, "added", {line.mid(1)});

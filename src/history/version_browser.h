@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup_layout.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -12,11 +14,8 @@ class QPushButton;
 class LatestTextTask;
 class LineView;
 
-// One backed-up copy of a file.
-struct VersionEntry {
-    QString path;       // backup folder / folder name / directory relative to the source / base name
-    QString timestamp;  // the folder name's display text ("20250723 141502")
-};
+// One backed-up copy of a file: its path and its folder's display text ("20250723 141502").
+using VersionEntry = FileVersion;
 
 // The versions of one source file: every folder directly under the backup folder
 // that holds a copy at the file's place relative to the source folder, greatest
@@ -85,7 +84,12 @@ public:
     bool preview_pending() const;
 
 private:
-    // The text that previews the copy at path (its content, a note or an error text); never throws.
+    // The previews of the three office kinds, each the copy's document text.
+    void show_excel_content(const QString &path);
+    void show_docx_content(const QString &path);
+    void show_pptx_content(const QString &path);
+    // The text that previews a copy of no office kind at path (its content, the
+    // unsupported text or an error text); never throws.
     static QString preview_text(const QString &path);
 
     LatestTextTask *preview_task_ = nullptr;

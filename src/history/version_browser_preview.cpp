@@ -10,6 +10,7 @@
 #include <QListWidget>
 
 #include <exception>
+#include <optional>
 
 void VersionBrowser::show_version(QListWidgetItem *current, QListWidgetItem *)
 {
@@ -24,7 +25,34 @@ void VersionBrowser::show_version(QListWidgetItem *current, QListWidgetItem *)
     // Another copy's text must not stand under this selection while it is read.
     preview->setPlainText(QString());
     pending_row_ = row;
-    preview_task_->run([path = versions[row].path] { return preview_text(path); });
+    const QString path = versions[row].path;
+    const std::optional<DocumentKind> kind = document_kind_of_extension(file_extension(path).toLower());
+    if (!kind) {
+        preview_task_->run([path] { return preview_text(path); });
+        return;
+    }
+    switch (*kind) {
+    case DocumentKind::Workbook: show_excel_content(path); break;
+    case DocumentKind::WordDocument: show_docx_content(path); break;
+    case DocumentKind::Presentation: show_pptx_content(path); break;
+    }
+}
+
+// Each reads off the GUI thread; the text, a missing reader's note or the error text
+// reaches the preview when it is ready.
+void VersionBrowser::show_excel_content(const QString &path)
+{
+    preview_task_->run([path] { return document_text(DocumentKind::Workbook, path, DocumentTextUse::Preview); });
+}
+
+void VersionBrowser::show_docx_content(const QString &path)
+{
+    preview_task_->run([path] { return document_text(DocumentKind::WordDocument, path, DocumentTextUse::Preview); });
+}
+
+void VersionBrowser::show_pptx_content(const QString &path)
+{
+    preview_task_->run([path] { return document_text(DocumentKind::Presentation, path, DocumentTextUse::Preview); });
 }
 
 bool VersionBrowser::preview_pending() const { return preview_task_->pending(); }
@@ -32,10 +60,7 @@ bool VersionBrowser::preview_pending() const { return preview_task_->pending(); 
 QString VersionBrowser::preview_text(const QString &path)
 {
     try {
-        const QString extension = file_extension(path).toLower();
-        if (const std::optional<DocumentKind> kind = document_kind_of_extension(extension))
-            return document_text(*kind, path, DocumentTextUse::Preview);
-        if (is_text_extension(extension))
+        if (is_text_extension(file_extension(path).toLower()))
             return read_utf8_text_file(path);
         return translate("unsupported_format");  // not opened, so this shows even for a copy removed since
     } catch (const std::exception &failure) {

@@ -4,12 +4,14 @@
 #include "backup_worker.h"
 #include "logging.h"
 #include "test_environment.h"
+#include "timestamp_folders.h"
 
 #include <stdexcept>
 #include <unistd.h>
 
-// Which files the backup folder holds a copy of the current state of, and what a new
-// worker records from that.
+// How the backup folder keeps its copies: the folders newest first, where a run puts
+// a file's copy, the versions of one file, which files it holds a copy of the current
+// state of, and what a new worker records from that.
 class TestBackupLayout : public QObject {
     Q_OBJECT
 
@@ -123,6 +125,85 @@ private slots:
         fixture::write_file(root + "/a-file", "x");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  current_copies(root + "/a-file", states_of(all), 1, never));
+    }
+
+    // Links to folders count, links to nothing and files do not; the greatest code point first.
+    void folders_are_listed_newest_first()
+    {
+        for (const QString &name : {QString("20250101_000000"), QString("20250102_000000"), QString("old-copies"),
+                                    QString(".hidden"), QString::fromUtf8("\xef\xbf\xbd"),
+                                    QString::fromUtf8("\xf0\x9f\x98\x80")})
+            QVERIFY(QDir().mkpath(backup + "/" + name));
+        fixture::write_file(backup + "/20991231_235959");
+        QVERIFY(QFile::link(root + "/src", backup + "/20250103_000000"));
+        QVERIFY(QFile::link(root + "/missing", backup + "/20250104_000000"));
+        QCOMPARE(folder_names_newest_first(backup),
+                 QStringList({QString::fromUtf8("\xf0\x9f\x98\x80"), QString::fromUtf8("\xef\xbf\xbd"),
+                              "old-copies", "20250103_000000", "20250102_000000", "20250101_000000", ".hidden"}));
+        QCOMPARE(list_timestamp_folders(backup),
+                 QStringList({backup + "/20250101_000000", backup + "/20250102_000000", backup + "/20250103_000000"}));
+        QCOMPARE(folder_display_text("20250723_141502"), QString("20250723 141502"));
+        QCOMPARE(folder_display_text("old-copies_2"), QString("old/copies 2"));
+        try {
+            folder_names_newest_first(backup + "/20991231_235959");
+            QFAIL("a file was listed as a folder");
+        } catch (const std::runtime_error &failure) {
+            QVERIFY2(QString(failure.what()).contains(backup + "/20991231_235959"), failure.what());
+        }
+    }
+
+    void copies_keep_the_place_relative_to_the_source_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("the source itself") << "/data/src" << "/data/src" << ".";
+        QTest::newRow("source with a trailing slash") << "/data/src" << "/data/src/" << ".";
+        QTest::newRow("sub-folder") << "/data/src/docs/2025" << "/data/src" << "docs/2025";
+        QTest::newRow("prefix of a name is no parent") << "/data/src2/docs" << "/data/src" << "../src2/docs";
+        QTest::newRow("outside") << "/elsewhere/x" << "/data/src" << "../../elsewhere/x";
+        QTest::newRow("dots resolved") << "/data/src/a/../b/." << "/data/./src" << "b";
+        QTest::newRow("the root as source") << "/data" << "/" << "data";
+    }
+
+    void copies_keep_the_place_relative_to_the_source()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, source);
+        QFETCH(QString, relative);
+        QCOMPARE(relative_folder(folder, source), relative);
+        QCOMPARE(copy_folder("/backup/20250101_000000", source, folder), "/backup/20250101_000000/" + relative);
+    }
+
+    // Anything at the file's place counts; a folder without it, or a file where a
+    // timestamp folder would be, does not.
+    void versions_of_one_file()
+    {
+        fixture::write_file(source + "/docs/plan.txt", "now");
+        fixture::write_file(source + "/top.md", "now");
+        fixture::write_file(backup + "/20250101_000000/docs/plan.txt", "oldest");
+        fixture::write_file(backup + "/20250301_000000/docs/plan.txt", "newest");
+        QVERIFY(QDir().mkpath(backup + "/20250201_000000/docs/plan.txt"));
+        fixture::write_file(backup + "/20250202_000000/docs/other.txt");
+        fixture::write_file(backup + "/20250401_000000/top.md", "then");
+        fixture::write_file(backup + "/20991231_235959");
+        fixture::write_file(backup + "/old-copies/docs/plan.txt", "by hand");
+
+        const QList<FileVersion> plan = file_versions(backup, source, source + "/docs/plan.txt");
+        QStringList paths, texts;
+        for (const FileVersion &version : plan) {
+            paths << version.path;
+            texts << version.timestamp;
+        }
+        QCOMPARE(texts, QStringList({"old/copies", "20250301 000000", "20250201 000000", "20250101 000000"}));
+        QCOMPARE(paths.at(1), backup + "/20250301_000000/docs/plan.txt");
+
+        const QList<FileVersion> top = file_versions(backup, source + "/", source + "/top.md");
+        QCOMPARE(top.size(), 1);
+        QCOMPARE(top.first().path, backup + "/20250401_000000/./top.md");
+        QVERIFY(file_versions(root + "/none", source, source + "/top.md").isEmpty());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 file_versions(backup + "/20991231_235959", source, source + "/top.md"));
     }
 
     // Recorded: what has a current copy, and what no run copies; left: the rest.

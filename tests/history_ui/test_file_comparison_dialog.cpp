@@ -327,6 +327,7 @@ private slots:
                 QVERIFY(text->toPlainText().startsWith("How to Read File Comparison Results"));
                 QVERIFY(!text->toPlainText().contains("<h3>"));
                 auto *close_btn = help->findChild<QPushButton *>();
+                QCOMPARE(dialog.close_btn.data(), close_btn);
                 QCOMPARE(close_btn->text(), QString("Close"));
                 QTest::mouseClick(close_btn, Qt::LeftButton);
                 QCOMPARE(help->result(), int(QDialog::Accepted));
@@ -335,6 +336,7 @@ private slots:
         });
         QTest::mouseClick(dialog.help_btn, Qt::LeftButton);
         QVERIFY(handled);
+        QVERIFY(!dialog.close_btn);  // gone with the help dialog
         QCOMPARE(dialog.text_edit->toPlainText(), QString("No differences found between the files."));
     }
 
