@@ -139,8 +139,8 @@ private:
     bool init_backup_worker_reported(bool full_backup_due = false);
     // Changes the monitor dropped or lost still need a look by the worker.
     void request_backup_for_lost_events();
-    // Recent Changes lines and progress values reach their widgets in batches, the
-    // first after a quiet spell at once (main_window_reports.cpp).
+    // Recent Changes lines, reported status lines and progress values reach their
+    // widgets in batches, the first after a quiet spell at once (main_window_reports.cpp).
     void queue_recent_change(const QString &line);
     void schedule_report_flush();
     void flush_reports();
@@ -190,6 +190,7 @@ public:
         bool hide_later = false;  // a value of 100 came
     };
     QStringList pending_recent_changes;
+    QStringList pending_status_lines;
     std::optional<PendingProgress> pending_progress;
     QTimer *report_flush_timer = nullptr;
     QElapsedTimer since_report_flush;

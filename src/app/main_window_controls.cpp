@@ -75,7 +75,8 @@ void MainWindow::start_monitor()
         return;
     }
     // First the worker, so the monitor made next holds a running one.
-    if ((!backup_worker || !backup_worker->isRunning()) && !init_backup_worker_reported())
+    const bool worker_was_running = backup_worker && backup_worker->isRunning();
+    if (!worker_was_running && !init_backup_worker_reported())
         return;
     init_folder_monitor();
     // Running only when a thread watches: a folder gone from the disk, or one that could
@@ -83,6 +84,10 @@ void MainWindow::start_monitor()
     if (monitor && monitor->isRunning()) {
         is_monitor_running = true;
         set_monitor_look(MonitorLook::RunningStarted);
+        // Nothing watched while the monitor was stopped; a new worker looks at the files
+        // on its start, a running one needs a run to copy what changed meanwhile.
+        if (worker_was_running)
+            backup_worker->request_backup();
     }
 }
 

@@ -97,8 +97,12 @@ void MainWindow::set_monitor_look(MonitorLook look)
 
 void MainWindow::append_status(const QString &line)
 {
-    if (status_bar)
-        append_plain_line(status_bar, line);
+    if (!status_bar)
+        return;
+    // Reported lines still waiting come first, so the log keeps the order of events.
+    if (!pending_status_lines.isEmpty())
+        flush_reports();
+    append_plain_line(status_bar, line);
 }
 
 void MainWindow::retext_guarded(const char *log_key, const std::function<void()> &steps)

@@ -5,6 +5,7 @@
 #include "error_text.h"
 #include "logging.h"
 #include "settings_map.h"
+#include "status_log.h"
 #include "translations.h"
 
 #include <QDateTime>
@@ -12,6 +13,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -48,7 +51,12 @@ void MainWindow::update_progress(int value)
     schedule_report_flush();
 }
 
-void MainWindow::update_status(const QString &message) { append_status(message); }
+void MainWindow::update_status(const QString &message)
+{
+    // A burst of changes brings thousands of lines; one by one they would hold the window.
+    pending_status_lines.append(message);
+    schedule_report_flush();
+}
 
 void MainWindow::handle_backed_up(const QString &src_file, const QString &)
 {
@@ -80,6 +88,10 @@ void MainWindow::flush_reports()
         file_list_rows->append_rows(pending_recent_changes);
         pending_recent_changes.clear();
         file_list->scrollToBottom();
+    }
+    if (!pending_status_lines.isEmpty() && status_bar) {
+        const QStringList lines = std::exchange(pending_status_lines, {});
+        append_plain_lines(status_bar, lines);
     }
     if (pending_progress) {
         const PendingProgress progress = *pending_progress;

@@ -6,13 +6,22 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-void append_plain_line(QTextEdit *log, const QString &line)
+void append_plain_line(QTextEdit *log, const QString &line) { append_plain_lines(log, QStringList{line}); }
+
+void append_plain_lines(QTextEdit *log, const QStringList &lines)
 {
+    if (lines.isEmpty())
+        return;
     QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::End);
-    if (!log->document()->isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertText(line, QTextCharFormat());
+    // One edit block: the document is laid out once, not once per line.
+    cursor.beginEditBlock();
+    for (const QString &line : lines) {
+        if (!log->document()->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(line, QTextCharFormat());
+    }
+    cursor.endEditBlock();
     log->setTextCursor(cursor);
     log->ensureCursorVisible();
 }

@@ -103,6 +103,16 @@ private slots:
         QVERIFY(window.backup_worker->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(window.monitor->isFinished(), THREAD_WAIT_MS);
 
+        // No watcher sees an edit made while stopped; Start Monitor must still get it copied.
+        write_file(source + "/sub/b.txt", "edited while stopped");
+        const int copies_before = folders_holding(backup, "sub/b.txt").size();
+        window.start_monitor();
+        QVERIFY(window.monitor->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(folders_holding(backup, "sub/b.txt").size() == copies_before + 1, THREAD_WAIT_MS);
+        QCOMPARE(read_file(folders_holding(backup, "sub/b.txt").last() + "/sub/b.txt"), QByteArray("edited while stopped"));
+        window.stop_monitor();
+        QTRY_VERIFY_WITH_TIMEOUT(window.monitor->isFinished(), THREAD_WAIT_MS);
+
         // Closing waits for the worker and ends the event loop with 0; a close that never
         // ends the loop fails instead of hanging the run.
         QTimer::singleShot(0, &window, &QWidget::close);

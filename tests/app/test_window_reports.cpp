@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -51,6 +52,7 @@ signals:
     void backed_up(const QString &src_file, const QString &copy_path);
     void progress(int value);
     void file_changed(const QString &file_path, const QString &change_type);
+    void status(const QString &message);
 };
 
 }  // namespace
@@ -110,8 +112,9 @@ private slots:
         MainWindow window;
         window.update_status("Performing full backup to /b/20250723_141502");
         window.update_status("Backed up: /src/<b>x</b>.txt");
-        QCOMPARE(status_lines(window.status_bar),
-                 (QStringList{"Performing full backup to /b/20250723_141502", "Backed up: /src/<b>x</b>.txt"}));
+        // Reported lines come in batches.
+        QTRY_COMPARE(status_lines(window.status_bar),
+                     (QStringList{"Performing full backup to /b/20250723_141502", "Backed up: /src/<b>x</b>.txt"}));
         QVERIFY(window.status_bar->textCursor().atEnd());
         window.on_backup_worker_finished();
         QCOMPARE(status_lines(window.status_bar).last(), QString("Backup worker stopped"));
@@ -213,6 +216,31 @@ private slots:
         }
         QTRY_COMPARE(window.progress_bar->value(), 100);
         QVERIFY(window.file_list->uniformItemSizes());
+    }
+
+    // A burst of reported status lines (thousands of files moved in at once): every line
+    // in order, the log laid out per batch instead of per line, and a line of the window's
+    // own after them.
+    void status_line_burst_is_laid_out_in_batches()
+    {
+        constexpr int LINES = 5000;
+        MainWindow window;
+        Reporter reporter;
+        connect(&reporter, &Reporter::status, &window, &MainWindow::update_status, Qt::QueuedConnection);
+        int layouts = 0;
+        connect(window.status_bar->document(), &QTextDocument::contentsChange, [&] { ++layouts; });
+        for (int i = 0; i < LINES; ++i)
+            emit reporter.status(QString("Detected created : /src/f%1.txt").arg(i));
+        QTRY_COMPARE_WITH_TIMEOUT(status_lines(window.status_bar).size(), LINES, THREAD_WAIT_MS);
+        QVERIFY2(layouts < LINES / 10, qPrintable(QString::number(layouts)));
+        window.update_status("Backup completed successfully: /b/20250723_141502");
+        window.on_backup_worker_finished();
+        const QStringList lines = status_lines(window.status_bar);
+        QCOMPARE(lines.size(), LINES + 2);
+        for (int i = 0; i < LINES; ++i)
+            QCOMPARE(lines.at(i), QString("Detected created : /src/f%1.txt").arg(i));
+        QCOMPARE(lines.at(LINES), QString("Backup completed successfully: /b/20250723_141502"));
+        QCOMPARE(lines.last(), QString("Backup worker stopped"));
     }
 
     // A burst of changes: every line listed, one notification at once and the last
