@@ -53,6 +53,7 @@ QWidget *MainWindow::create_backup_tab()
     auto *history_layout = new QVBoxLayout(backup_history_group);
     backup_history_list = new QListWidget;
     backup_history_list->setStyleSheet(get_list_widget_style());
+    backup_history_list->setLayoutDirection(Qt::LeftToRight);  // "20250724 090000" keeps its order in Arabic
     history_layout->addWidget(backup_history_list);
     update_backup_history();
 

@@ -52,6 +52,7 @@ QWidget *MainWindow::create_monitor_tab()
     auto *file_list_layout = new QVBoxLayout(file_list_group);
     file_list = new QListWidget;
     file_list->setStyleSheet(get_list_widget_style());
+    file_list->setLayoutDirection(Qt::LeftToRight);  // time, change and path keep their order in Arabic
     // Every line is one line of text: without uniform sizes each layout measures every
     // row again, which makes a run of thousands of files freeze the window.
     file_list_rows = new WidestRowDelegate(file_list);

@@ -90,6 +90,7 @@ QWidget *MainWindow::create_restore_tab()
 
     file_browser = new QListWidget;
     file_browser->setStyleSheet(get_list_widget_style());
+    file_browser->setLayoutDirection(Qt::LeftToRight);  // paths keep their order in Arabic
     file_browser_rows = new WidestRowDelegate(file_browser);
     connect(&file_browser_counter, &FileBrowserCounter::counted, this, &MainWindow::add_file_browser_info_row);
     update_file_browser();

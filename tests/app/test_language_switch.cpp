@@ -183,6 +183,10 @@ private slots:
             window.apply_language_change();
             QCOMPARE(window.layoutDirection(), direction);
             QCOMPARE(window.language_combo->layoutDirection(), direction);
+            // Lines of times, English change words and paths read in their own order.
+            for (QWidget *list : {static_cast<QWidget *>(window.file_list), static_cast<QWidget *>(window.file_browser),
+                                  static_cast<QWidget *>(window.backup_history_list)})
+                QCOMPARE(list->layoutDirection(), Qt::LeftToRight);
         }
     }
 
