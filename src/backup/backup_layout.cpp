@@ -1,5 +1,6 @@
 #include "backup_layout.h"
 
+#include "file_copy.h"
 #include "source_walk.h"
 #include "timestamp_folders.h"
 
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,7 +50,7 @@ struct PendingFolder {
 // One timestamp folder, without recursion (the tree is outside input). Each file whose
 // relative path is still open is judged by its newest copy, this one, and closed.
 void judge_copies_in(const QString &run_folder, QHash<QString, FileState> &open, QHash<QString, QString> &current,
-                     qint64 resolution_ns, qint64 tick_ns, const std::function<bool()> &stopped)
+                     const FileTimeResolution &resolution, qint64 tick_ns, const std::function<bool()> &stopped)
 {
     QList<PendingFolder> pending{{QFile::encodeName(run_folder), QString()}};
     while (!pending.isEmpty() && !open.isEmpty()) {
@@ -78,7 +80,7 @@ void judge_copies_in(const QString &run_folder, QHash<QString, FileState> &open,
             // A link is no copy, whatever it leads to (the source file itself, say).
             if (::fstatat(folder_fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
                 && info.st_size == wanted->size
-                && same_file_time(wanted->mtime_ns, nanoseconds(info.st_mtim), resolution_ns)) {
+                && same_file_time(wanted->mtime_ns, nanoseconds(info.st_mtim), resolution)) {
                 // The copy got its time as it was made: a write within that tick may not show.
                 const bool check = within_tick(wanted->mtime_ns, nanoseconds(info.st_ctim), tick_ns);
                 current.insert(relative, check ? QFile::decodeName(folder.path + '/' + raw) : QString());
@@ -87,6 +89,48 @@ void judge_copies_in(const QString &run_folder, QHash<QString, FileState> &open,
         }
         ::closedir(listing);
     }
+}
+
+struct FolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool valid = false;
+    bool is(const struct stat &info) const { return valid && info.st_dev == device && info.st_ino == inode; }
+};
+
+FolderId folder_id(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    return {info.st_dev, info.st_ino, true};
+}
+
+// Whether folder, links followed, is the source folder or lies inside it, not within the
+// backup folder (which may itself lie inside the source): then its files are the
+// source's own. Walks up by "..", one folder open at a time, to the root.
+bool inside_source(const QString &folder, const FolderId &source, const FolderId &backup)
+{
+    int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat info;
+    bool known = fd >= 0 && ::fstat(fd, &info) == 0;
+    bool inside = false;
+    while (known && !backup.is(info)) {
+        if (source.is(info)) {
+            inside = true;
+            break;
+        }
+        const int parent = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = parent;
+        struct stat above;
+        // The root is its own parent.
+        known = fd >= 0 && ::fstat(fd, &above) == 0 && (above.st_dev != info.st_dev || above.st_ino != info.st_ino);
+        info = above;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return inside;
 }
 
 }  // namespace
@@ -161,9 +205,10 @@ QList<FileVersion> file_versions(const QString &backup_folder, const QString &so
     return versions;
 }
 
-bool same_file_time(qint64 source_ns, qint64 copy_ns, qint64 resolution_ns)
+bool same_file_time(qint64 source_ns, qint64 copy_ns, const FileTimeResolution &resolution)
 {
-    if (copy_ns % SECOND_NS == 0 && source_ns % SECOND_NS != 0)
+    qint64 resolution_ns = resolution.step_ns;
+    if (!resolution.exact && copy_ns % SECOND_NS == 0 && source_ns % SECOND_NS != 0)
         resolution_ns = std::max(resolution_ns, COARSE_NS);
     const qint64 difference = source_ns > copy_ns ? source_ns - copy_ns : copy_ns - source_ns;
     return difference < std::max<qint64>(resolution_ns, 1);
@@ -179,37 +224,45 @@ bool within_tick(qint64 time_ns, qint64 moment_ns, qint64 tick_ns)
     return time_ns >= moment_ns - stamping_tick_ns(time_ns, tick_ns);
 }
 
-qint64 file_time_resolution_ns(const QString &path)
+FileTimeResolution file_time_resolution(const QString &path)
 {
     struct statfs info;
     if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
-        return 1;
-    switch (static_cast<unsigned long>(info.f_type)) {
+        return {};
+    const auto type = static_cast<unsigned long>(info.f_type);
+    if (keeps_nanosecond_times(type))
+        return {1, true};
+    switch (type) {
     case 0x4d44:  // FAT
-        return COARSE_NS;
+        return {COARSE_NS};
     case 0x2011bab0:  // exFAT
-        return 10'000'000;
+        return {10'000'000};
     case 0x5346544e:  // NTFS
     case 0x7366746e:  // ntfs3
     case 0xff534d42:  // CIFS
     case 0xfe534d42:  // SMB2
-        return 100;
+        return {100};
     default:
-        return 1;
+        return {};
     }
 }
 
-QHash<QString, QString> current_copies(const QString &backup_folder, const QHash<QString, FileState> &files,
-                                       qint64 tick_ns, const std::function<bool()> &stopped)
+QHash<QString, QString> current_copies(const QString &source_folder, const QString &backup_folder,
+                                       const QHash<QString, FileState> &files, qint64 tick_ns,
+                                       const std::function<bool()> &stopped)
 {
     QHash<QString, QString> current;
     if (files.isEmpty() || !QFile::exists(backup_folder))
         return current;
     const QStringList oldest_first = list_timestamp_folders(backup_folder);
-    const qint64 resolution_ns = file_time_resolution_ns(backup_folder);
+    const FileTimeResolution resolution = file_time_resolution(backup_folder);
+    const FolderId source = folder_id(source_folder);
+    const FolderId backup = folder_id(backup_folder);
     QHash<QString, FileState> open = files;
     for (auto run = oldest_first.crbegin(); run != oldest_first.crend() && !open.isEmpty(); ++run) {
-        judge_copies_in(*run, open, current, resolution_ns, tick_ns, stopped);
+        // A link named like a run, or the source folder itself named so, copies nothing.
+        if (!inside_source(*run, source, backup))
+            judge_copies_in(*run, open, current, resolution, tick_ns, stopped);
         if (stopped())
             return {};
     }

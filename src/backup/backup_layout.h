@@ -48,7 +48,7 @@ struct FileState {
     qint64 mtime_ns = 0;  // nanoseconds since 1970-01-01 UTC
 };
 
-// Of the given files (keyed by their path relative to the source folder, "/"-separated),
+// Of the given files of source_folder (keyed by their path relative to it, "/"-separated),
 // those whose newest copy in backup_folder is a copy of the state given: a regular file
 // of the same size and modification time, times compared at the backup file system's
 // resolution. Each maps to the path of that copy when the copy was made within one tick
@@ -57,19 +57,27 @@ struct FileState {
 // folders newest first, each once, and stops as soon as every file has met its newest
 // copy. stopped is asked as the walk goes; when it says true the walk gives up and the
 // result counts for nothing. A timestamp folder (or a folder in one) that cannot be
-// listed holds nothing; a backup folder that cannot be listed throws std::runtime_error.
-QHash<QString, QString> current_copies(const QString &backup_folder, const QHash<QString, FileState> &files,
-                                       qint64 tick_ns, const std::function<bool()> &stopped);
+// listed holds nothing, nor does one that is, through links, the source folder or a
+// folder inside it (its files are the source's own); a backup folder that cannot be
+// listed throws std::runtime_error.
+QHash<QString, QString> current_copies(const QString &source_folder, const QString &backup_folder,
+                                       const QHash<QString, FileState> &files, qint64 tick_ns,
+                                       const std::function<bool()> &stopped);
 
-// Whether a copy's modification time stands for the source's, given the resolution
-// (ns) in which the backup file system keeps times; whole seconds on the copy of a time
-// with a fraction tell of a coarse file system whatever it reports of itself.
-bool same_file_time(qint64 source_ns, qint64 copy_ns, qint64 resolution_ns);
+// How the file system holding a copy keeps modification times.
+struct FileTimeResolution {
+    qint64 step_ns = 1;  // what a time set on a file keeps of its digits
+    bool exact = false;  // of a type known to keep times to the nanosecond, so compared exactly
+};
 
-// The resolution in which the file system holding path keeps modification times, in
-// ns: what a time set on a file keeps of its digits (not the tick of the clock that
-// stamps writes, file_time_tick_ns).
-qint64 file_time_resolution_ns(const QString &path);
+// Whether a copy's modification time stands for the source's, given how the backup file
+// system keeps times. Unless it is known to keep nanoseconds, whole seconds on the copy
+// of a time with a fraction tell of a coarse file system whatever it reports of itself.
+bool same_file_time(qint64 source_ns, qint64 copy_ns, const FileTimeResolution &resolution);
+
+// How the file system holding path keeps modification times (its resolution, not the
+// tick of the clock that stamps writes, file_time_tick_ns).
+FileTimeResolution file_time_resolution(const QString &path);
 
 // The tick of the clock that stamped time_ns, given the file system's: whole seconds
 // tell of a coarse clock whatever the file system reports.

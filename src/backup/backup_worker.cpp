@@ -194,7 +194,7 @@ bool BackupWorker::seed_from_backup_folder(const QString &source_folder)
         return false;
     }
     const QHash<QString, QString> current =
-        current_copies(backup_folder, states, file_time_tick(source_folder), [this] { return !running; });
+        current_copies(source_folder, backup_folder, states, file_time_tick(source_folder), [this] { return !running; });
     if (!running)
         return false;
     bool left = false;

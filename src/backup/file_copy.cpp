@@ -359,7 +359,12 @@ qint64 file_time_tick_ns(const QString &path)
     struct statfs info;
     if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
         return COARSE_TICK_NS;
-    switch (static_cast<unsigned long>(info.f_type)) {
+    return keeps_nanosecond_times(static_cast<unsigned long>(info.f_type)) ? FINE_TICK_NS : COARSE_TICK_NS;
+}
+
+bool keeps_nanosecond_times(unsigned long file_system_type)
+{
+    switch (file_system_type) {
     case 0xEF53:      // ext2, ext3, ext4
     case 0x9123683E:  // btrfs
     case 0x58465342:  // xfs
@@ -368,9 +373,9 @@ qint64 file_time_tick_ns(const QString &path)
     case 0x2FC12FC1:  // zfs
     case 0xCA451A4E:  // bcachefs
     case 0x794C7630:  // overlayfs, whose times are those of the file systems below
-        return FINE_TICK_NS;
+        return true;
     default:
-        return COARSE_TICK_NS;
+        return false;
     }
 }
 

@@ -58,6 +58,11 @@ void flush_file_system(const QString &path);
 // (FAT: even) seconds, and for any file system this code does not know.
 qint64 file_time_tick_ns(const QString &path);
 
+// Whether a file system, by its statfs type, is one known to keep file times to the
+// nanosecond, as set and as stamped (ext4, btrfs, xfs, tmpfs...). Of any other, FUSE
+// ones included, what it reports of itself is not to be trusted.
+bool keeps_nanosecond_times(unsigned long file_system_type);
+
 // Creates path with its missing parents; an existing folder (or link to one) is fine.
 // Throws std::runtime_error naming the part that is in the way or cannot be made.
 void make_folders(const QString &path);

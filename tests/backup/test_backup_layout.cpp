@@ -60,19 +60,25 @@ private slots:
         QTest::addColumn<qint64>("source_ns");
         QTest::addColumn<qint64>("copy_ns");
         QTest::addColumn<qint64>("step_ns");
+        QTest::addColumn<bool>("exact");  // a file system known to keep nanoseconds
         QTest::addColumn<bool>("same");
         const qint64 s = 1'700'000'000'000'000'000;
-        QTest::newRow("equal") << s + 5 << s + 5 << qint64(1) << true;
-        QTest::newRow("1 ns apart") << s + 5 << s + 6 << qint64(1) << false;
-        QTest::newRow("within a 100 ns step") << s + 150 << s + 100 << qint64(100) << true;
-        QTest::newRow("a whole 100 ns step apart") << s + 200 << s + 100 << qint64(100) << false;
-        // Whole seconds on the copy: a file system that keeps no fraction.
-        QTest::newRow("fraction dropped") << s + 999'999'999 << s << qint64(1) << true;
-        QTest::newRow("FAT's even second") << s + 1'999'999'999 << s << qint64(1) << true;
-        QTest::newRow("two seconds off") << s + 2'000'000'000 << s << qint64(1) << false;
+        QTest::newRow("equal") << s + 5 << s + 5 << qint64(1) << false << true;
+        QTest::newRow("1 ns apart") << s + 5 << s + 6 << qint64(1) << false << false;
+        QTest::newRow("within a 100 ns step") << s + 150 << s + 100 << qint64(100) << false << true;
+        QTest::newRow("a whole 100 ns step apart") << s + 200 << s + 100 << qint64(100) << false << false;
+        // Whole seconds on the copy: a file system that keeps no fraction (FUSE says 1 ns).
+        QTest::newRow("fraction dropped") << s + 999'999'999 << s << qint64(1) << false << true;
+        QTest::newRow("FAT's even second") << s + 1'999'999'999 << s << qint64(1) << false << true;
+        QTest::newRow("two seconds off") << s + 2'000'000'000 << s << qint64(1) << false << false;
         // Whole seconds on both: the source's own, kept exactly.
-        QTest::newRow("whole seconds both") << s + 1'000'000'000 << s << qint64(1) << false;
-        QTest::newRow("FAT, whole seconds both") << s + 1'000'000'000 << s << qint64(2'000'000'000) << true;
+        QTest::newRow("whole seconds both") << s + 1'000'000'000 << s << qint64(1) << false << false;
+        QTest::newRow("FAT, whole seconds both") << s + 1'000'000'000 << s << qint64(2'000'000'000) << false << true;
+        // ext4 kept the copy's time as set: a whole second is an earlier state's own
+        // (unzip, cp -p from FAT), and an edit of the same size after it is not copied.
+        QTest::newRow("nanosecond file system, an edit after a whole second")
+            << s + 500'000'000 << s << qint64(1) << true << false;
+        QTest::newRow("nanosecond file system, equal") << s + 5 << s + 5 << qint64(1) << true << true;
     }
 
     void file_times_compare_at_the_file_system_step()
@@ -80,8 +86,9 @@ private slots:
         QFETCH(qint64, source_ns);
         QFETCH(qint64, copy_ns);
         QFETCH(qint64, step_ns);
+        QFETCH(bool, exact);
         QFETCH(bool, same);
-        QCOMPARE(same_file_time(source_ns, copy_ns, step_ns), same);
+        QCOMPARE(same_file_time(source_ns, copy_ns, {step_ns, exact}), same);
     }
 
     void the_newest_copy_decides()
@@ -114,17 +121,52 @@ private slots:
         const auto never = [] { return false; };
         // A copy made within a tick of its file's time is named, to be checked against.
         constexpr qint64 HOUR_NS = 3600'000'000'000;
-        QCOMPARE(current_copies(backup, states_of(all), HOUR_NS, never),
+        QCOMPARE(current_copies(source, backup, states_of(all), HOUR_NS, never),
                  (QHash<QString, QString>{{"kept.txt", QString()},
                                           {"sub/later.txt", backup + "/20250102_000000/sub/later.txt"}}));
-        QCOMPARE(current_copies(backup, states_of(all), 1, never),
+        QCOMPARE(current_copies(source, backup, states_of(all), 1, never),
                  (QHash<QString, QString>{{"kept.txt", QString()}, {"sub/later.txt", QString()}}));
 
-        QVERIFY(current_copies(root + "/none", states_of(all), 1, never).isEmpty());
-        QVERIFY(current_copies(backup, states_of(all), 1, [] { return true; }).isEmpty());
+        QVERIFY(current_copies(source, root + "/none", states_of(all), 1, never).isEmpty());
+        QVERIFY(current_copies(source, backup, states_of(all), 1, [] { return true; }).isEmpty());
         fixture::write_file(root + "/a-file", "x");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 current_copies(root + "/a-file", states_of(all), 1, never));
+                                 current_copies(source, root + "/a-file", states_of(all), 1, never));
+    }
+
+    // A timestamp folder that holds the source's own files (through a link, or the source
+    // folder named like one) holds no copies: the older copies decide.
+    void the_source_itself_is_no_copy_data()
+    {
+        QTest::addColumn<QString>("source_at");  // relative to root
+        QTest::addColumn<QString>("backup_at");
+        QTest::addColumn<QString>("link_to");  // of a newer timestamp-named link, if any
+        QTest::newRow("link to the source folder") << "src" << "backup" << "src";
+        QTest::newRow("link to a folder in the source") << "src" << "backup" << "src/sub";
+        QTest::newRow("source folder named like a run") << "backup/20250102_000000" << "backup" << "";
+        QTest::newRow("backup folder inside the source") << "src" << "src/.backup" << "";
+        QTest::newRow("link into the source from inside it") << "src" << "src/.backup" << "src/sub";
+        QTest::newRow("link to a run, inside the source") << "src" << "src/.backup" << "src/.backup/20250101_000000";
+    }
+
+    void the_source_itself_is_no_copy()
+    {
+        QFETCH(QString, source_at);
+        QFETCH(QString, backup_at);
+        QFETCH(QString, link_to);
+        source = root + "/" + source_at;
+        backup = root + "/" + backup_at;
+        // The same state at two depths, so a link to the sub-folder meets x.txt too; only
+        // sub/x.txt has a copy.
+        for (const QString &path : {QString("x.txt"), QString("sub/x.txt")}) {
+            fixture::write_file(source + "/" + path, "state");
+            fixture::set_times(source + "/" + path, 1700000000, 123456789);
+        }
+        copy_into("20250101_000000", "sub/x.txt");
+        if (!link_to.isEmpty())
+            QVERIFY(QFile::link(root + "/" + link_to, backup + "/20250102_000000"));
+        QCOMPARE(current_copies(source, backup, states_of({"x.txt", "sub/x.txt"}), 1, [] { return false; }),
+                 (QHash<QString, QString>{{"sub/x.txt", QString()}}));
     }
 
     // Links to folders count, links to nothing and files do not; the greatest code point first.
