@@ -144,6 +144,8 @@ private:
     void queue_recent_change(const QString &line);
     void schedule_report_flush();
     void flush_reports();
+    // Shows the waiting status lines, or as many as fit in one slice of time.
+    void flush_status_lines();
     // The info row of the walk whose count came in (main_window_restore_tab.cpp).
     void add_file_browser_info_row(qint64 kept_out);
     // A monitor thread that ended by itself (the folder cannot be watched) is not monitoring.

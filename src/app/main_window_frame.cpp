@@ -2,7 +2,6 @@
 
 #include "logging.h"
 #include "settings_map.h"
-#include "status_log.h"
 #include "styles.h"
 #include "translations.h"
 
@@ -99,10 +98,10 @@ void MainWindow::append_status(const QString &line)
 {
     if (!status_bar)
         return;
-    // Reported lines still waiting come first, so the log keeps the order of events.
-    if (!pending_status_lines.isEmpty())
-        flush_reports();
-    append_plain_line(status_bar, line);
+    // Reported lines still waiting come first, so the log keeps the order of events;
+    // during a flood the line waits behind them.
+    pending_status_lines.append(line);
+    flush_status_lines();
 }
 
 void MainWindow::retext_guarded(const char *log_key, const std::function<void()> &steps)

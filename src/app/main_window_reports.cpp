@@ -14,13 +14,16 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include <utility>
 
 namespace {
 
 constexpr int PROGRESS_HIDE_DELAY_MS = 2000;
 // How long reports may wait to be shown together.
 constexpr qint64 REPORT_BATCH_MS = 100;
+// Laying out a status line costs some 20 microseconds, so a flood of failure lines
+// is shown a slice at a time and the window answers between slices.
+constexpr qint64 STATUS_SLICE_MS = 50;
+constexpr qsizetype STATUS_CHUNK_LINES = 1000;
 
 QString now_text() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -58,6 +61,23 @@ void MainWindow::update_status(const QString &message)
     schedule_report_flush();
 }
 
+void MainWindow::flush_status_lines()
+{
+    if (!status_bar)
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    qsizetype shown = 0;
+    while (shown < pending_status_lines.size() && spent.elapsed() < STATUS_SLICE_MS) {
+        const QStringList chunk = pending_status_lines.mid(shown, STATUS_CHUNK_LINES);
+        append_plain_lines(status_bar, chunk);
+        shown += chunk.size();
+    }
+    pending_status_lines.remove(0, shown);
+    if (!pending_status_lines.isEmpty())
+        report_flush_timer->start(0);
+}
+
 void MainWindow::handle_backed_up(const QString &src_file, const QString &)
 {
     queue_recent_change(QStringLiteral("[") + now_text() + QStringLiteral("] ") + translate("backed_up", {src_file}));
@@ -89,10 +109,7 @@ void MainWindow::flush_reports()
         pending_recent_changes.clear();
         file_list->scrollToBottom();
     }
-    if (!pending_status_lines.isEmpty() && status_bar) {
-        const QStringList lines = std::exchange(pending_status_lines, {});
-        append_plain_lines(status_bar, lines);
-    }
+    flush_status_lines();
     if (pending_progress) {
         const PendingProgress progress = *pending_progress;
         pending_progress.reset();

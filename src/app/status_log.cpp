@@ -6,8 +6,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-void append_plain_line(QTextEdit *log, const QString &line) { append_plain_lines(log, QStringList{line}); }
-
 void append_plain_lines(QTextEdit *log, const QStringList &lines)
 {
     if (lines.isEmpty())

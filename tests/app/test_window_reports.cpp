@@ -243,6 +243,30 @@ private slots:
         QCOMPARE(lines.last(), QString("Backup worker stopped"));
     }
 
+    // A run where every copy fails: every status line in the order reported, with a
+    // line of the window's own among them while the rest still waits to be shown.
+    void twenty_thousand_failures_keep_every_status_line_in_order()
+    {
+        constexpr int FAILURES = 20000;
+        MainWindow window;
+        Reporter reporter;
+        connect(&reporter, &Reporter::status, &window, &MainWindow::update_status, Qt::QueuedConnection);
+        const auto failure = [](int i) { return QString("Failed to backup /src/f%1.txt, No space left on device").arg(i); };
+        for (int i = 0; i < FAILURES; ++i) {
+            if (i == FAILURES / 2)
+                QMetaObject::invokeMethod(&window, [&window] { window.on_backup_worker_finished(); }, Qt::QueuedConnection);
+            emit reporter.status(failure(i));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window.status_bar->document()->blockCount(), FAILURES + 1, THREAD_WAIT_MS);
+        const QStringList lines = window.status_bar->toPlainText().split('\n');
+        QCOMPARE(lines.size(), FAILURES + 1);
+        for (int row = 0, copy = 0; row < FAILURES + 1; ++row) {
+            const QString expected = row == FAILURES / 2 ? QString("Backup worker stopped") : failure(copy++);
+            QVERIFY2(lines.at(row) == expected, qPrintable(QString::number(row) + ": " + lines.at(row)));
+        }
+        QVERIFY(window.status_bar->textCursor().atEnd());
+    }
+
     // A burst of changes: every line listed, one notification at once and the last
     // one after the second, instead of one per change.
     void change_notifications_at_most_one_a_second()
