@@ -1,6 +1,6 @@
 // wendlecove_bench backup SRC BACKUP: one full backup run of SRC into a new timestamp
 // folder under BACKUP, as the worker makes it, and the counts it reached.
-#include "backup_worker.h"
+#include "backup/backup_worker.h"
 
 #include <QElapsedTimer>
 #include <QString>

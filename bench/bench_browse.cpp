@@ -1,8 +1,8 @@
 // wendlecove_bench browse SRC: one file browser refresh of SRC, split into what the
 // GUI thread does (the capped walk, search and sort) and the count of the files the
 // cap kept out, which runs on its own thread.
-#include "backup_rules.h"
-#include "file_browser_entries.h"
+#include "backup/backup_rules.h"
+#include "history/file_browser_entries.h"
 
 #include <QElapsedTimer>
 #include <QString>

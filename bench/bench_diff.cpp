@@ -2,8 +2,8 @@
 // files on stdout, built by the comparison worker's own code (read, extract,
 // diff, format). The diff's own UTF-8 pieces are written as they are; --text
 // first makes the QString that the worker hands to the dialog, as the worker does.
-#include "file_comparison_thread.h"
-#include "reader_availability.h"
+#include "base/reader_availability.h"
+#include "history/file_comparison_thread.h"
 
 #include <cstdio>
 #include <cstring>

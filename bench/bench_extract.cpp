@@ -1,8 +1,8 @@
 // wendlecove_bench extract FILE: the text that stands for FILE in a comparison
 // (document text of .xlsx/.docx/.pptx, the text of other files) on stdout,
 // read exactly as the comparison worker reads it; the time taken on stderr.
-#include "file_comparison_thread.h"
-#include "reader_availability.h"
+#include "base/reader_availability.h"
+#include "history/file_comparison_thread.h"
 
 #include <QElapsedTimer>
 

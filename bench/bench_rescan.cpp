@@ -1,6 +1,6 @@
 // wendlecove_bench rescan SRC: records the times of SRC's files as a new worker does,
 // then runs one incremental scan with nothing changed (two walks of SRC).
-#include "backup_worker.h"
+#include "backup/backup_worker.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,6 +1,6 @@
 // wendlecove_bench seed SRC BACKUP: what a new worker does first with nothing due: it
 // records the files of SRC whose newest copy under BACKUP holds their current state.
-#include "backup_worker.h"
+#include "backup/backup_worker.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,6 +1,6 @@
 // wendlecove_bench watch DIR: sets up the monitor's recursive watch of DIR (the
 // native backend, as the monitor makes it) and prints how long start() took.
-#include "recursive_watcher.h"
+#include "backup/recursive_watcher.h"
 
 #include <QElapsedTimer>
 #include <QString>

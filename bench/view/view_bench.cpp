@@ -2,10 +2,10 @@
 // and the version browser on a backup of both (links), as the user would, and
 // prints for each step the seconds until its text is shown and the longest time
 // the GUI thread did not answer (a 5 ms timer's largest gap) on the way.
-#include "file_comparison_dialog.h"
-#include "file_comparison_thread.h"
-#include "line_view.h"
-#include "version_browser.h"
+#include "history/file_comparison_thread.h"
+#include "history/ui/file_comparison_dialog.h"
+#include "history/ui/line_view.h"
+#include "history/ui/version_browser.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app_icon.h"
+#include "app/app_icon.h"
 
-#include "program_folder.h"
+#include "base/program_folder.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "desktop_notifier.h"
+#include "app/desktop_notifier.h"
 
-#include "app_icon.h"
+#include "app/app_icon.h"
 
 #include <QProcess>
 

@@ -1,14 +1,14 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "app_icon.h"
-#include "backup_worker.h"
-#include "dialog_runner.h"
-#include "folder_monitor.h"
-#include "language_file.h"
-#include "logging.h"
-#include "settings.h"
-#include "settings_map.h"
-#include "translations.h"
+#include "app/app_icon.h"
+#include "app/settings.h"
+#include "backup/backup_worker.h"
+#include "backup/folder_monitor.h"
+#include "base/dialog_runner.h"
+#include "base/logging.h"
+#include "base/settings_map.h"
+#include "i18n/language_file.h"
+#include "i18n/translations.h"
 
 #include <QCloseEvent>
 #include <QIcon>

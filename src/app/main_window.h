@@ -1,9 +1,9 @@
 #pragma once
 
-#include "desktop_notifier.h"
-#include "file_browser_count.h"
-#include "file_browser_entries.h"
-#include "widest_row_delegate.h"
+#include "app/desktop_notifier.h"
+#include "app/widest_row_delegate.h"
+#include "history/file_browser_count.h"
+#include "history/file_browser_entries.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "backup_layout.h"
-#include "settings_map.h"
-#include "styles.h"
-#include "translations.h"
+#include "app/styles.h"
+#include "backup/backup_layout.h"
+#include "base/settings_map.h"
+#include "i18n/translations.h"
 
 #include <QFileInfo>
 #include <QGroupBox>

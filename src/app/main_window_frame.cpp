@@ -1,9 +1,9 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "logging.h"
-#include "settings_map.h"
-#include "styles.h"
-#include "translations.h"
+#include "app/styles.h"
+#include "base/logging.h"
+#include "base/settings_map.h"
+#include "i18n/translations.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "settings.h"
-#include "settings_map.h"
-#include "version_browser_opening.h"
+#include "app/settings.h"
+#include "base/settings_map.h"
+#include "history/ui/version_browser_opening.h"
 
 #include <QListWidgetItem>
 

@@ -1,11 +1,11 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "dialog_runner.h"
-#include "file_comparison_dialog.h"
-#include "language_file.h"
-#include "logging.h"
-#include "translations.h"
-#include "version_browser.h"
+#include "base/dialog_runner.h"
+#include "base/logging.h"
+#include "history/ui/file_comparison_dialog.h"
+#include "history/ui/version_browser.h"
+#include "i18n/language_file.h"
+#include "i18n/translations.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "settings_map.h"
-#include "styles.h"
-#include "translations.h"
+#include "app/styles.h"
+#include "base/settings_map.h"
+#include "i18n/translations.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "backup_worker.h"
-#include "desktop_notifier.h"
-#include "error_text.h"
-#include "logging.h"
-#include "settings_map.h"
-#include "status_log.h"
-#include "translations.h"
+#include "app/desktop_notifier.h"
+#include "app/status_log.h"
+#include "backup/backup_worker.h"
+#include "base/error_text.h"
+#include "base/logging.h"
+#include "base/settings_map.h"
+#include "i18n/translations.h"
 
 #include <QDateTime>
 #include <QFileInfo>

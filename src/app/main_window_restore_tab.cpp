@@ -1,10 +1,10 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "backup_rules.h"
-#include "logging.h"
-#include "settings_map.h"
-#include "styles.h"
-#include "translations.h"
+#include "app/styles.h"
+#include "backup/backup_rules.h"
+#include "base/logging.h"
+#include "base/settings_map.h"
+#include "i18n/translations.h"
 
 #include <QComboBox>
 #include <QFileInfo>

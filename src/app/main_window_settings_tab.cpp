@@ -1,12 +1,12 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "backup_worker.h"
-#include "dialog_runner.h"
-#include "folder_monitor.h"
-#include "settings.h"
-#include "settings_map.h"
-#include "styles.h"
-#include "translations.h"
+#include "app/settings.h"
+#include "app/styles.h"
+#include "backup/backup_worker.h"
+#include "backup/folder_monitor.h"
+#include "base/dialog_runner.h"
+#include "base/settings_map.h"
+#include "i18n/translations.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "backup_worker.h"
-#include "dialog_runner.h"
-#include "error_text.h"
-#include "folder_monitor.h"
-#include "logging.h"
-#include "settings_map.h"
-#include "timestamp_folders.h"
-#include "translations.h"
+#include "backup/backup_worker.h"
+#include "backup/folder_monitor.h"
+#include "backup/timestamp_folders.h"
+#include "base/dialog_runner.h"
+#include "base/error_text.h"
+#include "base/logging.h"
+#include "base/settings_map.h"
+#include "i18n/translations.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "app/settings.h"
 
-#include "settings_map.h"
+#include "base/settings_map.h"
 
 #include <QDir>
 #include <QSettings>

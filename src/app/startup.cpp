@@ -1,11 +1,11 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "app_icon.h"
-#include "file_comparison_thread.h"
-#include "logging.h"
-#include "main_window.h"
-#include "reader_availability.h"
-#include "translations.h"
+#include "app/app_icon.h"
+#include "app/main_window.h"
+#include "base/logging.h"
+#include "base/reader_availability.h"
+#include "history/file_comparison_thread.h"
+#include "i18n/translations.h"
 
 #include <QApplication>
 #include <QIcon>

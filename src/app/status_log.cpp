@@ -1,4 +1,4 @@
-#include "status_log.h"
+#include "app/status_log.h"
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>

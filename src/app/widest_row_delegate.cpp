@@ -1,4 +1,4 @@
-#include "widest_row_delegate.h"
+#include "app/widest_row_delegate.h"
 
 #include <QListWidget>
 

@@ -1,8 +1,8 @@
-#include "backup_layout.h"
+#include "backup/backup_layout.h"
 
-#include "file_copy.h"
-#include "source_walk.h"
-#include "timestamp_folders.h"
+#include "backup/file_copy.h"
+#include "backup/timestamp_folders.h"
+#include "base/join_path.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

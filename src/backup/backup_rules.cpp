@@ -1,4 +1,4 @@
-#include "backup_rules.h"
+#include "backup/backup_rules.h"
 
 #include <QRegularExpression>
 

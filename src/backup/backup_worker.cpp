@@ -1,12 +1,13 @@
-#include "backup_worker.h"
+#include "backup/backup_worker.h"
 
-#include "backup_layout.h"
-#include "backup_rules.h"
-#include "file_copy.h"
-#include "logging.h"
-#include "source_walk.h"
-#include "timestamp_folders.h"
-#include "translations.h"
+#include "backup/backup_layout.h"
+#include "backup/backup_rules.h"
+#include "backup/file_copy.h"
+#include "backup/source_walk.h"
+#include "backup/timestamp_folders.h"
+#include "base/join_path.h"
+#include "base/logging.h"
+#include "i18n/translations.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

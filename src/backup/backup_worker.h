@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings_map.h"
+#include "base/settings_map.h"
 
 #include <QDateTime>
 #include <QHash>

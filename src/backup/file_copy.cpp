@@ -1,4 +1,4 @@
-#include "file_copy.h"
+#include "backup/file_copy.h"
 
 #include <QByteArray>
 #include <QFile>

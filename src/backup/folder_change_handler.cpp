@@ -1,4 +1,4 @@
-#include "folder_change_handler.h"
+#include "backup/folder_change_handler.h"
 
 namespace {
 const QString MODIFIED = QStringLiteral("modified");

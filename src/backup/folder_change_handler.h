@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recursive_watcher.h"
+#include "backup/recursive_watcher.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "folder_monitor.h"
+#include "backup/folder_monitor.h"
 
-#include "backup_rules.h"
-#include "error_text.h"
-#include "logging.h"
-#include "translations.h"
+#include "backup/backup_rules.h"
+#include "base/error_text.h"
+#include "base/logging.h"
+#include "i18n/translations.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backup_worker.h"
-#include "folder_change_handler.h"
-#include "recursive_watcher.h"
+#include "backup/backup_worker.h"
+#include "backup/folder_change_handler.h"
+#include "backup/recursive_watcher.h"
 
 #include <QHash>
 #include <QPointer>

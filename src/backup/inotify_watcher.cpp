@@ -1,8 +1,8 @@
-#include "inotify_watcher.h"
+#include "backup/inotify_watcher.h"
 
 #if defined(__linux__)
 
-#include "logging.h"
+#include "base/logging.h"
 
 #include <QFile>
 #include <QStringList>

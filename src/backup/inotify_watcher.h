@@ -1,6 +1,6 @@
 #pragma once
 
-#include "threaded_watcher.h"
+#include "backup/threaded_watcher.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "polling_watcher.h"
+#include "backup/polling_watcher.h"
 
-#include "source_walk.h"
+#include "base/join_path.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "recursive_watcher.h"
+#include "backup/recursive_watcher.h"
 
-#include "polling_watcher.h"
+#include "backup/polling_watcher.h"
 
 #if defined(__linux__)
-#include "inotify_watcher.h"
+#include "backup/inotify_watcher.h"
 #endif
 
 std::unique_ptr<RecursiveWatcher> make_recursive_watcher(WatcherBackend backend)

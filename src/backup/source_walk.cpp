@@ -1,4 +1,6 @@
-#include "source_walk.h"
+#include "backup/source_walk.h"
+
+#include "base/join_path.h"
 
 #include <QFile>
 #include <QList>
@@ -104,13 +106,6 @@ bool walk_folder(const QString &folder, const DirectoryId &skip,
 }
 
 }  // namespace
-
-QString join_path(const QString &folder, const QString &name)
-{
-    if (folder.isEmpty() || folder.endsWith(u'/'))
-        return folder + name;
-    return folder + u'/' + name;
-}
 
 void walk_source_files(
     const QString &source, const QString &skip_folder,

@@ -4,10 +4,6 @@
 
 #include <functional>
 
-// Joins a folder path, as given, with a relative name: the one way every path key
-// of the source tree is formed.
-QString join_path(const QString &folder, const QString &name);
-
 // What one stat of a path (links followed) found.
 struct FileStatus {
     bool ok = false;

@@ -1,7 +1,7 @@
-#include "threaded_watcher.h"
+#include "backup/threaded_watcher.h"
 
-#include "error_text.h"
-#include "logging.h"
+#include "base/error_text.h"
+#include "base/logging.h"
 
 #include <stdexcept>
 

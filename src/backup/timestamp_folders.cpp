@@ -1,7 +1,7 @@
-#include "timestamp_folders.h"
+#include "backup/timestamp_folders.h"
 
-#include "backup_layout.h"
-#include "source_walk.h"
+#include "backup/backup_layout.h"
+#include "base/join_path.h"
 
 #include <QDate>
 #include <QFile>

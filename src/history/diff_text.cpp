@@ -1,4 +1,4 @@
-#include "diff_text.h"
+#include "history/diff_text.h"
 
 #include <QStringDecoder>
 

@@ -1,13 +1,13 @@
-#include "document_text.h"
+#include "history/document_text.h"
 
-#include "file_read_error.h"
-#include "presentation_reader.h"
-#include "reader_availability.h"
-#include "translations.h"
-#include "unicode_space.h"
-#include "word_document_reader.h"
-#include "workbook_reader.h"
-#include "xml_part.h"
+#include "base/reader_availability.h"
+#include "base/unicode_space.h"
+#include "history/file_read_error.h"
+#include "history/presentation_reader.h"
+#include "history/word_document_reader.h"
+#include "history/workbook_reader.h"
+#include "history/xml_part.h"
+#include "i18n/translations.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "file_comparison_thread.h"
+#include "history/file_comparison_thread.h"
 
-#include "document_text.h"
-#include "file_read_error.h"
-#include "text_file.h"
-#include "translations.h"
-#include "unified_diff.h"
+#include "history/document_text.h"
+#include "history/file_read_error.h"
+#include "history/text_file.h"
+#include "history/unified_diff.h"
+#include "i18n/translations.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diff_text.h"
+#include "history/diff_text.h"
 
 #include <QString>
 #include <QThread>

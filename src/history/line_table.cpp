@@ -1,4 +1,4 @@
-#include "line_table.h"
+#include "history/line_table.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "myers_diff.h"
+#include "history/myers_diff.h"
 
 #include <algorithm>
 #include <climits>

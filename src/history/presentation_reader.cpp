@@ -1,8 +1,8 @@
-#include "presentation_reader.h"
+#include "history/presentation_reader.h"
 
-#include "document_text.h"
-#include "xml_part.h"
-#include "zip_package.h"
+#include "history/document_text.h"
+#include "history/xml_part.h"
+#include "history/zip_package.h"
 
 #include <QHash>
 #include <QStringList>

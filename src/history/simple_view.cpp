@@ -1,7 +1,7 @@
-#include "simple_view.h"
+#include "history/simple_view.h"
 
-#include "translations.h"
-#include "unicode_space.h"
+#include "base/unicode_space.h"
+#include "i18n/translations.h"
 
 #include <QStringList>
 

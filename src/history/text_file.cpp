@@ -1,6 +1,6 @@
-#include "text_file.h"
+#include "history/text_file.h"
 
-#include "file_read_error.h"
+#include "history/file_read_error.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,8 +1,8 @@
-#include "unified_diff.h"
+#include "history/unified_diff.h"
 
-#include "line_table.h"
-#include "myers_diff.h"
-#include "text_file.h"
+#include "history/line_table.h"
+#include "history/myers_diff.h"
+#include "history/text_file.h"
 
 #include <algorithm>
 #include <vector>

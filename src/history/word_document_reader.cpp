@@ -1,9 +1,9 @@
-#include "word_document_reader.h"
+#include "history/word_document_reader.h"
 
-#include "document_text.h"
-#include "workbook_cell_format.h"
-#include "xml_part.h"
-#include "zip_package.h"
+#include "history/document_text.h"
+#include "history/workbook_cell_format.h"
+#include "history/xml_part.h"
+#include "history/zip_package.h"
 
 #include <charconv>
 #include <cstdint>

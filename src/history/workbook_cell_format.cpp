@@ -1,7 +1,7 @@
-#include "workbook_cell_format.h"
+#include "history/workbook_cell_format.h"
 
-#include "line_table.h"
-#include "xml_part.h"
+#include "history/line_table.h"
+#include "history/xml_part.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
-#include "workbook_reader.h"
+#include "history/workbook_reader.h"
 
-#include "workbook_cell_format.h"
-#include "xml_part.h"
-#include "zip_package.h"
+#include "history/workbook_cell_format.h"
+#include "history/xml_part.h"
+#include "history/zip_package.h"
 
 #include <QHash>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "xml_part.h"
+#include "history/xml_part.h"
 
-#include "zip_package.h"
+#include "history/zip_package.h"
 
 #include <expat.h>
 

@@ -1,8 +1,8 @@
-#include "zip_package.h"
+#include "history/zip_package.h"
 
-#include "file_read_error.h"
-#include "text_file.h"
-#include "xml_part.h"
+#include "history/file_read_error.h"
+#include "history/text_file.h"
+#include "history/xml_part.h"
 
 #include <QDir>
 #include <QFile>

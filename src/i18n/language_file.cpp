@@ -1,9 +1,9 @@
-#include "language_file.h"
+#include "i18n/language_file.h"
 
-#include "logging.h"
-#include "program_folder.h"
-#include "translations.h"
-#include "unicode_space.h"
+#include "base/logging.h"
+#include "base/program_folder.h"
+#include "base/unicode_space.h"
+#include "i18n/translations.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,13 +2,13 @@
 
 // Helpers for the tests of a main window that runs its monitor and its worker.
 
-#include "app_icon.h"
-#include "backup_worker.h"
-#include "idle_worker.h"
+#include "app/app_icon.h"
+#include "backup/backup_worker.h"
+#include "backup/timestamp_folders.h"
 #include "settings_store_fixture.h"
-#include "test_environment.h"
-#include "test_files.h"
-#include "timestamp_folders.h"
+#include "support/backup/idle_worker.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // by hand: QSettings' in-process cache would hand back real bools where a new
 // process reads texts.
 
-#include "test_environment.h"
-#include "test_files.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QDateTime>
 #include <QFile>

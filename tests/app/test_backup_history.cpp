@@ -1,10 +1,10 @@
 // The Backup page's history list: one row per sub-folder of the backup folder,
 // newest first, and the error line when the folder cannot be listed.
-#include "main_window.h"
-#include "settings_map.h"
+#include "app/main_window.h"
+#include "base/settings_map.h"
 #include "settings_store_fixture.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 #include "window_test_helpers.h"
 
 #include <QDir>

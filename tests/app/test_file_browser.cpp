@@ -1,10 +1,10 @@
 // The Restore page's file browser: the walk with its cap, search and the four sorts.
-#include "file_browser_entries.h"
-#include "main_window.h"
-#include "settings_map.h"
+#include "app/main_window.h"
+#include "base/settings_map.h"
+#include "history/file_browser_entries.h"
 #include "settings_store_fixture.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 #include "window_test_helpers.h"
 
 #include <QComboBox>

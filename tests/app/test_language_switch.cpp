@@ -1,12 +1,12 @@
 // The live language switch: re-texting in place, the file written first, the boxes.
-#include "file_comparison_dialog.h"
-#include "main_window.h"
-#include "version_browser.h"
+#include "app/main_window.h"
+#include "history/ui/file_comparison_dialog.h"
+#include "history/ui/version_browser.h"
+#include "i18n/translations.h"
 #include "settings_store_fixture.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 #include "window_test_helpers.h"
-#include "translations.h"
 
 #include <QCheckBox>
 #include <QComboBox>

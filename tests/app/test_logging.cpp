@@ -1,6 +1,6 @@
-#include "logging.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "base/logging.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The main window's frame: construction, close, the Monitor page's two looks,
 // the style sheets and the status log.
-#include "backup_worker.h"
-#include "folder_monitor.h"
-#include "main_window.h"
-#include "settings_map.h"
+#include "app/main_window.h"
+#include "app/styles.h"
+#include "backup/backup_worker.h"
+#include "backup/folder_monitor.h"
+#include "base/settings_map.h"
 #include "settings_store_fixture.h"
-#include "styles.h"
-#include "test_environment.h"
+#include "support/test_environment.h"
 #include "window_test_helpers.h"
 
 #include <QImage>

@@ -1,13 +1,13 @@
 // The program's main road with the real watcher and worker: a change in the source
 // tree reaches a timestamp folder and the window's lists, Backup Now copies every
 // eligible file, and closing stops both threads.
-#include "backup_rules.h"
+#include "app/main_window.h"
+#include "app/styles.h"
+#include "backup/backup_rules.h"
+#include "backup/backup_worker.h"
+#include "backup/folder_monitor.h"
 #include "backup_window_fixture.h"
-#include "backup_worker.h"
-#include "folder_monitor.h"
-#include "main_window.h"
-#include "styles.h"
-#include "test_environment.h"
+#include "support/test_environment.h"
 #include "window_test_helpers.h"
 
 #include <QDir>

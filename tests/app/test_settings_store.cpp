@@ -1,10 +1,10 @@
 // The settings map and the settings store: conversion of stored values, the
 // nesting test, loading and validation at construction, saving.
-#include "main_window.h"
-#include "settings.h"
-#include "settings_map.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "base/settings_map.h"
 #include "settings_store_fixture.h"
-#include "test_environment.h"
+#include "support/test_environment.h"
 
 #include <QLineEdit>
 #include <QSettings>

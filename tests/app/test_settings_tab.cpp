@@ -1,14 +1,14 @@
 // The Settings page: the language selector, the check boxes, Save and Reset.
-#include "backup_worker.h"
-#include "folder_monitor.h"
-#include "main_window.h"
-#include "settings.h"
-#include "settings_map.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app/styles.h"
+#include "backup/backup_worker.h"
+#include "backup/folder_monitor.h"
+#include "base/settings_map.h"
+#include "i18n/translations.h"
 #include "settings_store_fixture.h"
-#include "styles.h"
-#include "test_environment.h"
+#include "support/test_environment.h"
 #include "window_test_helpers.h"
-#include "translations.h"
 
 #include <QCheckBox>
 #include <QComboBox>

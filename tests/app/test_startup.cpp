@@ -1,4 +1,4 @@
-#include "test_environment.h"
+#include "support/test_environment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The start-up sequence in this process: the main window is shown with its
 // title, geometry and icon, and closing it ends the event loop with status 0.
-#include "main_window.h"
-#include "startup.h"
-#include "test_environment.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,13 +1,13 @@
 // The window's folder choosers, Start and Stop Monitor, Backup Now and the
 // handling of the worker's end and errors, with real monitor and worker threads.
+#include "app/main_window.h"
+#include "app/styles.h"
+#include "backup/backup_worker.h"
+#include "backup/folder_monitor.h"
 #include "backup_window_fixture.h"
-#include "backup_worker.h"
-#include "dialog_runner.h"
-#include "folder_monitor.h"
-#include "main_window.h"
-#include "settings_map.h"
-#include "styles.h"
-#include "test_environment.h"
+#include "base/dialog_runner.h"
+#include "base/settings_map.h"
+#include "support/test_environment.h"
 #include "window_test_helpers.h"
 
 #include <QAbstractButton>

@@ -1,12 +1,12 @@
 // What the window shows of the worker's and the monitor's reports: the progress
 // bar, the status log, the Recent Changes lines, desktop notifications and the
 // backup request a change makes.
+#include "app/main_window.h"
+#include "backup/backup_worker.h"
 #include "backup_window_fixture.h"
-#include "backup_worker.h"
-#include "main_window.h"
-#include "settings_map.h"
-#include "test_environment.h"
-#include "translations.h"
+#include "base/settings_map.h"
+#include "i18n/translations.h"
+#include "support/test_environment.h"
 #include "window_test_helpers.h"
 
 #include <QCheckBox>

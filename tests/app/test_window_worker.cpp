@@ -1,12 +1,12 @@
 // A new worker copies every file whose current state the backup folder holds no copy
 // of, at once; what a replaced worker still owed passes to the next one; the close and
 // Reset never copy, and what they interrupt is found again by the next start.
+#include "app/main_window.h"
+#include "backup/backup_worker.h"
+#include "backup/folder_monitor.h"
 #include "backup_window_fixture.h"
-#include "backup_worker.h"
-#include "dialog_runner.h"
-#include "folder_monitor.h"
-#include "main_window.h"
-#include "test_environment.h"
+#include "base/dialog_runner.h"
+#include "support/test_environment.h"
 #include "window_test_helpers.h"
 
 #include <QApplication>

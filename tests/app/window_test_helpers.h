@@ -2,9 +2,9 @@
 
 // Small readers shared by the main window's tests.
 
-#include "dialog_script.h"
-#include "main_window.h"
-#include "styles.h"
+#include "app/main_window.h"
+#include "app/styles.h"
+#include "support/dialog_script.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "test_environment.h"
-#include "test_files.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <fcntl.h>
 #include <functional>

@@ -1,8 +1,8 @@
+#include "backup/backup_worker.h"
+#include "backup/timestamp_folders.h"
 #include "backup_fixture.h"
-#include "backup_worker.h"
-#include "logging.h"
-#include "test_environment.h"
-#include "timestamp_folders.h"
+#include "base/logging.h"
+#include "support/test_environment.h"
 
 // Keeping the backup folder to its newest timestamp folders.
 class TestBackupCleanup : public QObject {

@@ -1,10 +1,10 @@
+#include "backup/backup_layout.h"
+#include "backup/backup_rules.h"
+#include "backup/backup_worker.h"
+#include "backup/timestamp_folders.h"
 #include "backup_fixture.h"
-#include "backup_layout.h"
-#include "backup_rules.h"
-#include "backup_worker.h"
-#include "logging.h"
-#include "test_environment.h"
-#include "timestamp_folders.h"
+#include "base/logging.h"
+#include "support/test_environment.h"
 
 #include <stdexcept>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "backup_rules.h"
-#include "backup_worker.h"
-#include "test_environment.h"
+#include "backup/backup_rules.h"
+#include "backup/backup_worker.h"
+#include "support/test_environment.h"
 
 class TestBackupRules : public QObject {
     Q_OBJECT

@@ -1,9 +1,9 @@
+#include "backup/backup_worker.h"
+#include "backup/file_copy.h"
+#include "backup/timestamp_folders.h"
 #include "backup_fixture.h"
-#include "backup_worker.h"
-#include "file_copy.h"
-#include "logging.h"
-#include "test_environment.h"
-#include "timestamp_folders.h"
+#include "base/logging.h"
+#include "support/test_environment.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
+#include "backup/backup_rules.h"
+#include "backup/backup_worker.h"
 #include "backup_fixture.h"
-#include "backup_rules.h"
-#include "backup_worker.h"
-#include "logging.h"
-#include "test_environment.h"
+#include "base/logging.h"
+#include "support/test_environment.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
+#include "backup/file_copy.h"
 #include "backup_fixture.h"
-#include "file_copy.h"
-#include "test_environment.h"
+#include "support/test_environment.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
-#include "folder_change_handler.h"
-#include "test_environment.h"
+#include "backup/folder_change_handler.h"
+#include "support/test_environment.h"
 
 #include <QSignalSpy>
 

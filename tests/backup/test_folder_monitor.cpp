@@ -1,9 +1,9 @@
+#include "backup/folder_monitor.h"
 #include "backup_fixture.h"
-#include "folder_monitor.h"
-#include "idle_worker.h"
-#include "logging.h"
-#include "test_environment.h"
-#include "translations.h"
+#include "base/logging.h"
+#include "i18n/translations.h"
+#include "support/backup/idle_worker.h"
+#include "support/test_environment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "inotify_watcher.h"
-#include "logging.h"
-#include "polling_watcher.h"
-#include "recursive_watcher.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "backup/inotify_watcher.h"
+#include "backup/polling_watcher.h"
+#include "backup/recursive_watcher.h"
+#include "base/logging.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>

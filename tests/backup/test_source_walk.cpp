@@ -1,7 +1,7 @@
 // The names-only walk that counts a large source tree: the same files in the same
 // order as the full walk, without links to folders, and an end on request.
+#include "backup/source_walk.h"
 #include "backup_fixture.h"
-#include "source_walk.h"
 
 #include <QtTest>
 

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QtTest>
 
-#include "test_files.h"
+#include "support/test_files.h"
 
 #include <zip.h>
 

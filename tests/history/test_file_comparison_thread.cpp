@@ -1,8 +1,8 @@
-#include "file_comparison_thread.h"
+#include "base/reader_availability.h"
+#include "history/file_comparison_thread.h"
+#include "i18n/translations.h"
 #include "office_fixture.h"
-#include "reader_availability.h"
-#include "test_environment.h"
-#include "translations.h"
+#include "support/test_environment.h"
 
 #include <QDir>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "simple_view.h"
-#include "test_environment.h"
-#include "translations.h"
-#include "unified_diff.h"
+#include "history/simple_view.h"
+#include "history/unified_diff.h"
+#include "i18n/translations.h"
+#include "support/test_environment.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "file_read_error.h"
-#include "test_environment.h"
-#include "text_file.h"
+#include "history/file_read_error.h"
+#include "history/text_file.h"
+#include "support/test_environment.h"
 
 #include <QtTest>
 

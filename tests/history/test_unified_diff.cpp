@@ -1,6 +1,6 @@
-#include "myers_diff.h"
-#include "test_environment.h"
-#include "unified_diff.h"
+#include "history/myers_diff.h"
+#include "history/unified_diff.h"
+#include "support/test_environment.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

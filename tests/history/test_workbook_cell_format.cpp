@@ -1,5 +1,5 @@
-#include "test_environment.h"
-#include "workbook_cell_format.h"
+#include "history/workbook_cell_format.h"
+#include "support/test_environment.h"
 
 #include <QtTest>
 

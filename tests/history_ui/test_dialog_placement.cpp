@@ -1,5 +1,5 @@
-#include "dialog_placement.h"
-#include "test_environment.h"
+#include "history/ui/dialog_placement.h"
+#include "support/test_environment.h"
 
 #include <QDialog>
 #include <QGuiApplication>

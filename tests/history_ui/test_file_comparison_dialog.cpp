@@ -1,11 +1,11 @@
-#include "file_comparison_dialog.h"
-#include "file_comparison_thread.h"
+#include "history/file_comparison_thread.h"
+#include "history/simple_view.h"
+#include "history/ui/file_comparison_dialog.h"
+#include "history/ui/line_view.h"
+#include "i18n/translations.h"
 #include "layout_text.h"
-#include "line_view.h"
-#include "simple_view.h"
-#include "test_environment.h"
-#include "test_files.h"
-#include "translations.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QGuiApplication>

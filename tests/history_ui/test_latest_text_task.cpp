@@ -1,5 +1,5 @@
-#include "latest_text_task.h"
-#include "test_environment.h"
+#include "history/ui/latest_text_task.h"
+#include "support/test_environment.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>

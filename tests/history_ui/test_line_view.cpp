@@ -1,5 +1,5 @@
-#include "line_view.h"
-#include "test_environment.h"
+#include "history/ui/line_view.h"
+#include "support/test_environment.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // The version browser: which copies it lists, in which order and under which text,
 // the preview of each kind of copy, and its re-texting after a language switch.
+#include "base/reader_availability.h"
+#include "history/ui/version_browser.h"
+#include "i18n/translations.h"
 #include "layout_text.h"
-#include "reader_availability.h"
-#include "translations.h"
-#include "version_browser.h"
 #include "version_fixture.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // Opening the versions of a file from a Recent Changes line or a file browser row:
 // which file is opened, and the boxes for a missing file and for a failure.
-#include "translations.h"
-#include "version_browser.h"
-#include "version_browser_opening.h"
+#include "history/ui/version_browser.h"
+#include "history/ui/version_browser_opening.h"
+#include "i18n/translations.h"
 #include "version_fixture.h"
 
 #include <QWidget>

@@ -1,10 +1,10 @@
 // The choice of two versions to compare: the drop-downs, the checks, and which copy
 // becomes which side of the comparison.
-#include "file_comparison_dialog.h"
-#include "file_comparison_thread.h"
+#include "history/file_comparison_thread.h"
+#include "history/ui/file_comparison_dialog.h"
+#include "history/ui/version_browser.h"
+#include "i18n/translations.h"
 #include "layout_text.h"
-#include "translations.h"
-#include "version_browser.h"
 #include "version_fixture.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // Restore of a version: the confirmation, the .bak copy of the current file, the
 // copy with its times and permission bits, and the failures that must leave the
 // current file whole.
+#include "history/ui/version_browser.h"
+#include "i18n/translations.h"
 #include "layout_text.h"
-#include "translations.h"
-#include "version_browser.h"
 #include "version_fixture.h"
 
 #include <QLabel>

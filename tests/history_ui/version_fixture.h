@@ -3,10 +3,10 @@
 // A source folder and a backup folder of timestamp folders for the version browser's
 // tests; each test case takes fresh folders, so cases never see each other's files.
 
-#include "line_view.h"
-#include "test_environment.h"
-#include "test_files.h"
-#include "version_browser.h"
+#include "history/ui/line_view.h"
+#include "history/ui/version_browser.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "language_file.h"
-#include "logging.h"
-#include "test_environment.h"
-#include "test_files.h"
-#include "translations.h"
+#include "base/logging.h"
+#include "i18n/language_file.h"
+#include "i18n/translations.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "test_environment.h"
-#include "translations.h"
+#include "i18n/translations.h"
+#include "support/test_environment.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "dialog_script.h"
+#include "support/dialog_script.h"
 
 #include <QDialog>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialog_runner.h"
+#include "base/dialog_runner.h"
 
 #include <QList>
 #include <QPointer>

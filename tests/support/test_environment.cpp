@@ -1,6 +1,6 @@
-#include "test_environment.h"
+#include "support/test_environment.h"
 
-#include "program_folder.h"
+#include "base/program_folder.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "dialog_script.h"
+#include "support/dialog_script.h"
 
 // A temporary HOME, XDG_CONFIG_HOME and program folder, made before the
 // application object so nothing a test does reaches the real user's files

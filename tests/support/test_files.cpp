@@ -1,6 +1,6 @@
-#include "test_files.h"
+#include "support/test_files.h"
 
-#include "test_environment.h"
+#include "support/test_environment.h"
 
 #include <QDir>
 #include <QFile>

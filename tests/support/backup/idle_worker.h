@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup_worker.h"
+#include "backup/backup_worker.h"
 
 #include <memory>
 #include <utility>

@@ -1,8 +1,9 @@
-#include "file_browser_entries.h"
+#include "history/file_browser_entries.h"
 
-#include "code_point_order.h"
-#include "source_walk.h"
-#include "translations.h"
+#include "backup/source_walk.h"
+#include "base/code_point_order.h"
+#include "base/join_path.h"
+#include "i18n/translations.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "version_browser.h"
+#include "history/ui/version_browser.h"
 
 #include <QListWidget>
 

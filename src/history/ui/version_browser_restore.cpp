@@ -1,10 +1,10 @@
-#include "version_browser.h"
+#include "history/ui/version_browser.h"
 
-#include "dialog_placement.h"
-#include "dialog_runner.h"
-#include "file_copy.h"
-#include "file_read_error.h"
-#include "translations.h"
+#include "backup/file_copy.h"
+#include "base/dialog_runner.h"
+#include "history/file_read_error.h"
+#include "history/ui/dialog_placement.h"
+#include "i18n/translations.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
-#include "version_browser.h"
+#include "history/ui/version_browser.h"
 
-#include "dialog_placement.h"
-#include "file_read_error.h"
-#include "latest_text_task.h"
-#include "line_view.h"
-#include "logging.h"
-#include "translations.h"
+#include "base/logging.h"
+#include "history/file_read_error.h"
+#include "history/ui/dialog_placement.h"
+#include "history/ui/latest_text_task.h"
+#include "history/ui/line_view.h"
+#include "i18n/translations.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

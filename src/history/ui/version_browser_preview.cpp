@@ -1,11 +1,11 @@
-#include "version_browser.h"
+#include "history/ui/version_browser.h"
 
-#include "document_text.h"
-#include "file_read_error.h"
-#include "latest_text_task.h"
-#include "line_view.h"
-#include "text_file.h"
-#include "translations.h"
+#include "history/document_text.h"
+#include "history/file_read_error.h"
+#include "history/text_file.h"
+#include "history/ui/latest_text_task.h"
+#include "history/ui/line_view.h"
+#include "i18n/translations.h"
 
 #include <QListWidget>
 

@@ -1,14 +1,14 @@
-#include "file_comparison_dialog.h"
+#include "history/ui/file_comparison_dialog.h"
 
-#include "dialog_placement.h"
-#include "dialog_runner.h"
-#include "file_comparison_thread.h"
-#include "latest_text_task.h"
-#include "line_view.h"
-#include "logging.h"
-#include "simple_view.h"
-#include "text_file.h"
-#include "translations.h"
+#include "base/dialog_runner.h"
+#include "base/logging.h"
+#include "history/file_comparison_thread.h"
+#include "history/simple_view.h"
+#include "history/text_file.h"
+#include "history/ui/dialog_placement.h"
+#include "history/ui/latest_text_task.h"
+#include "history/ui/line_view.h"
+#include "i18n/translations.h"
 
 #include <QDate>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "unicode_space.h"
+#include "base/unicode_space.h"
 
 bool is_unicode_space(QChar c)
 {

@@ -1,4 +1,4 @@
-#include "code_point_order.h"
+#include "base/code_point_order.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_browser_entries.h"
+#include "history/file_browser_entries.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup_layout.h"
+#include "backup/backup_layout.h"
 
 #include <QDialog>
 #include <QList>

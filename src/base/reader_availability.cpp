@@ -1,4 +1,4 @@
-#include "reader_availability.h"
+#include "base/reader_availability.h"
 
 bool XLSX_AVAILABLE = false;
 bool DOCX_AVAILABLE = false;

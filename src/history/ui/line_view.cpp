@@ -1,4 +1,4 @@
-#include "line_view.h"
+#include "history/ui/line_view.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "dialog_placement.h"
+#include "history/ui/dialog_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,9 +1,9 @@
-#include "version_browser.h"
+#include "history/ui/version_browser.h"
 
-#include "dialog_placement.h"
-#include "dialog_runner.h"
-#include "file_comparison_dialog.h"
-#include "translations.h"
+#include "base/dialog_runner.h"
+#include "history/ui/dialog_placement.h"
+#include "history/ui/file_comparison_dialog.h"
+#include "i18n/translations.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "fs_path.h"
+#include "base/fs_path.h"
 
 #include <QFile>
 

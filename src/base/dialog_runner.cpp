@@ -1,4 +1,4 @@
-#include "dialog_runner.h"
+#include "base/dialog_runner.h"
 
 #include <QDialog>
 #include <QFileDialog>

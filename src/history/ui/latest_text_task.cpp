@@ -1,4 +1,4 @@
-#include "latest_text_task.h"
+#include "history/ui/latest_text_task.h"
 
 #include <QMetaObject>
 #include <QMutex>

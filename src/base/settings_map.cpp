@@ -1,4 +1,4 @@
-#include "settings_map.h"
+#include "base/settings_map.h"
 
 #include <QMutexLocker>
 

@@ -1,10 +1,10 @@
-#include "version_browser_opening.h"
+#include "history/ui/version_browser_opening.h"
 
-#include "dialog_runner.h"
-#include "file_read_error.h"
-#include "source_walk.h"
-#include "translations.h"
-#include "version_browser.h"
+#include "base/dialog_runner.h"
+#include "base/join_path.h"
+#include "history/file_read_error.h"
+#include "history/ui/version_browser.h"
+#include "i18n/translations.h"
 
 #include <QDir>
 #include <QFileInfo>

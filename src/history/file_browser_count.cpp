@@ -1,6 +1,6 @@
-#include "file_browser_count.h"
+#include "history/file_browser_count.h"
 
-#include "file_browser_entries.h"
+#include "history/file_browser_entries.h"
 
 #include <QThread>
 
