@@ -1,13 +1,13 @@
 #include "base/error_text.h"
 
-#include <exception>
+QString failure_description(const std::exception &failure) { return QString::fromUtf8(failure.what()); }
 
 QString current_error_text()
 {
     try {
         throw;
     } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
+        return failure_description(e);
     } catch (...) {
         return QStringLiteral("unknown error");
     }

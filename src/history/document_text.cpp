@@ -1,5 +1,6 @@
 #include "history/document_text.h"
 
+#include "base/error_text.h"
 #include "base/reader_availability.h"
 #include "base/unicode_space.h"
 #include "history/file_read_error.h"

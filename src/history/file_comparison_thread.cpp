@@ -1,5 +1,6 @@
 #include "history/file_comparison_thread.h"
 
+#include "base/error_text.h"
 #include "history/document_text.h"
 #include "history/file_read_error.h"
 #include "history/text_file.h"

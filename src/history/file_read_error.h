@@ -18,6 +18,3 @@ class InvalidUtf8Error : public FileReadError {
 public:
     using FileReadError::FileReadError;
 };
-
-// The description of any failure caught at an operation's boundary.
-inline QString failure_description(const std::exception &failure) { return QString::fromStdString(failure.what()); }

@@ -1,5 +1,6 @@
 #include "history/ui/version_browser.h"
 
+#include "base/error_text.h"
 #include "base/logging.h"
 #include "history/file_read_error.h"
 #include "history/ui/dialog_placement.h"

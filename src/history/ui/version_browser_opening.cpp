@@ -1,6 +1,7 @@
 #include "history/ui/version_browser_opening.h"
 
 #include "base/dialog_runner.h"
+#include "base/error_text.h"
 #include "base/join_path.h"
 #include "history/file_read_error.h"
 #include "history/ui/version_browser.h"

@@ -2,6 +2,7 @@
 
 #include "backup/file_copy.h"
 #include "base/dialog_runner.h"
+#include "base/error_text.h"
 #include "history/file_read_error.h"
 #include "history/ui/dialog_placement.h"
 #include "i18n/translations.h"
