@@ -14,9 +14,9 @@ int bench_backup(int argc, char **argv)
         std::fprintf(stderr, "usage: wendlecove_bench backup SRC BACKUP\n");
         return 2;
     }
-    auto settings = std::make_shared<SettingsMap>(QVariantMap{{"source_folder", QString::fromLocal8Bit(argv[0])},
-                                                              {"backup_folder", QString::fromLocal8Bit(argv[1])},
-                                                              {"notify_on_backup", false}});
+    auto settings = std::make_shared<SettingsMap>(QVariantMap{{SOURCE_FOLDER_KEY, QString::fromLocal8Bit(argv[0])},
+                                                              {BACKUP_FOLDER_KEY, QString::fromLocal8Bit(argv[1])},
+                                                              {NOTIFY_ON_BACKUP_KEY, false}});
     BackupWorker worker(settings);
     worker.need_full_backup = true;
     int copied = 0, failed = 0;

@@ -14,7 +14,7 @@ int bench_rescan(int argc, char **argv)
         return 2;
     }
     const QString source = QString::fromLocal8Bit(argv[0]);
-    BackupWorker worker(std::make_shared<SettingsMap>(QVariantMap{{"source_folder", source}}));
+    BackupWorker worker(std::make_shared<SettingsMap>(QVariantMap{{SOURCE_FOLDER_KEY, source}}));
     QElapsedTimer timer;
     timer.start();
     worker.record_current_mod_times(source);

@@ -16,7 +16,7 @@ int bench_seed(int argc, char **argv)
     }
     const QString source = QString::fromLocal8Bit(argv[0]);
     BackupWorker worker(std::make_shared<SettingsMap>(
-        QVariantMap{{"source_folder", source}, {"backup_folder", QString::fromLocal8Bit(argv[1])}}));
+        QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, QString::fromLocal8Bit(argv[1])}}));
     QElapsedTimer timer;
     timer.start();
     bool left = false;

@@ -65,7 +65,7 @@ void MainWindow::construct()
         is_monitor_running = monitor && monitor->isRunning();
         set_monitor_look(is_monitor_running ? MonitorLook::RunningAutoStarted : MonitorLook::Stopped);
     }
-    if (config->value(QStringLiteral("auto_start_monitor")).toBool() && !source.isEmpty()
+    if (config->value(AUTO_START_MONITOR_KEY).toBool() && !source.isEmpty()
         && !config->value(BACKUP_FOLDER_KEY).toString().isEmpty())
         init_backup_worker_reported();  // a backup folder that cannot be listed must not end the program
 

@@ -32,7 +32,7 @@ QWidget *MainWindow::create_backup_tab()
     backup_folder_label = new QLabel(translate("backup_folder"));
     backup_folder_label->setTextFormat(Qt::PlainText);
     backup_folder_label->setStyleSheet(CAPTION_LABEL_STYLE);
-    backup_folder_input = new QLineEdit(config->value(QStringLiteral("backup_folder")).toString());
+    backup_folder_input = new QLineEdit(config->value(BACKUP_FOLDER_KEY).toString());
     backup_folder_input->setStyleSheet(get_input_style());
     // Only the Browse button changes the folder; typing would show a folder not in use.
     backup_folder_input->setReadOnly(true);
@@ -67,7 +67,7 @@ void MainWindow::update_backup_history()
     if (!backup_history_list)
         return;
     backup_history_list->clear();
-    const QString folder = config->value(QStringLiteral("backup_folder")).toString();
+    const QString folder = config->value(BACKUP_FOLDER_KEY).toString();
     if (folder.isEmpty() || !QFileInfo::exists(folder))
         return;
     try {

@@ -63,8 +63,8 @@ void MainWindow::init_ui()
 
 bool MainWindow::auto_start_applies() const
 {
-    return config->value(QStringLiteral("auto_start_monitor")).toBool()
-           && !config->value(QStringLiteral("source_folder")).toString().isEmpty();
+    return config->value(AUTO_START_MONITOR_KEY).toBool()
+           && !config->value(SOURCE_FOLDER_KEY).toString().isEmpty();
 }
 
 void MainWindow::set_monitor_look(MonitorLook look)

@@ -23,7 +23,7 @@ QWidget *MainWindow::create_monitor_tab()
     folder_group->setStyleSheet(get_group_box_style());
     auto *folder_row = new QHBoxLayout(folder_group);
     folder_row->setSpacing(10);
-    source_folder_input = new QLineEdit(config->value(QStringLiteral("source_folder")).toString());
+    source_folder_input = new QLineEdit(config->value(SOURCE_FOLDER_KEY).toString());
     source_folder_input->setStyleSheet(get_input_style());
     // Only the Browse button changes the folder; typing would show a folder not in use.
     source_folder_input->setReadOnly(true);

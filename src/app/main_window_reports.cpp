@@ -138,15 +138,15 @@ void MainWindow::handle_file_change(const QString &file_path, const QString &cha
         queue_recent_change(QStringLiteral("[") + time + QStringLiteral("] ") + capitalized(change_type)
                             + QStringLiteral(": ") + file_path);
 
-        if (config->value(QStringLiteral("notify_on_change")).toBool())
+        if (config->value(NOTIFY_ON_CHANGE_KEY).toBool())
             change_notifications.post(translate("file_changed_notification", {time}),
                                       translate("detected_change_message",
                                                 {change_word(change_type), QFileInfo(file_path).fileName()}));
 
         const bool wants_backup
             = change_type == QLatin1String("modified") || change_type == QLatin1String("created");
-        if (wants_backup && !config->value(QStringLiteral("source_folder")).toString().isEmpty()
-            && !config->value(QStringLiteral("backup_folder")).toString().isEmpty() && backup_worker
+        if (wants_backup && !config->value(SOURCE_FOLDER_KEY).toString().isEmpty()
+            && !config->value(BACKUP_FOLDER_KEY).toString().isEmpty() && backup_worker
             && backup_worker->isRunning()) {
             // A full backup still due (Backup Now not yet taken up) stays due: a change
             // must not shrink it to the changed files.

@@ -129,7 +129,7 @@ void MainWindow::update_file_browser()
     // An older walk's count must not reach this walk's list.
     file_browser_counter.cancel();
     file_browser->clear();
-    const QString source = config->value(QStringLiteral("source_folder")).toString();
+    const QString source = config->value(SOURCE_FOLDER_KEY).toString();
     if (source.isEmpty() || !QFileInfo::exists(source))
         return;
     try {

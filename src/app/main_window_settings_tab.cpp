@@ -27,12 +27,11 @@ QGroupBox *make_group(const char *title_key)
     return group;
 }
 
-QCheckBox *make_check(const char *text_key, const SettingsMap &config)
+QCheckBox *make_check(const char *text_key, const QString &setting_key, const SettingsMap &config)
 {
     auto *check = new QCheckBox(translate(text_key));
     check->setStyleSheet(get_checkbox_style());
-    // The check box's message key is the settings key it mirrors.
-    check->setChecked(config.value(QString::fromLatin1(text_key)).toBool());
+    check->setChecked(config.value(setting_key).toBool());
     return check;
 }
 
@@ -80,14 +79,14 @@ QWidget *MainWindow::create_settings_tab()
     notify_group = make_group("notification_settings");
     auto *notify_layout = new QVBoxLayout(notify_group);
     notify_layout->setSpacing(8);
-    notify_change_check = make_check("notify_on_change", *config);
-    notify_backup_check = make_check("notify_on_backup", *config);
+    notify_change_check = make_check("notify_on_change", NOTIFY_ON_CHANGE_KEY, *config);
+    notify_backup_check = make_check("notify_on_backup", NOTIFY_ON_BACKUP_KEY, *config);
     notify_layout->addWidget(notify_change_check);
     notify_layout->addWidget(notify_backup_check);
 
     startup_group = make_group("startup_settings");
     auto *startup_layout = new QVBoxLayout(startup_group);
-    auto_start_check = make_check("auto_start_monitor", *config);
+    auto_start_check = make_check("auto_start_monitor", AUTO_START_MONITOR_KEY, *config);
     startup_layout->addWidget(auto_start_check);
 
     auto *button_layout = new QHBoxLayout;
@@ -143,9 +142,9 @@ void MainWindow::update_settings_tab_text()
 
 void MainWindow::save_settings_clicked()
 {
-    config->set_value(QStringLiteral("notify_on_change"), notify_change_check->isChecked());
-    config->set_value(QStringLiteral("notify_on_backup"), notify_backup_check->isChecked());
-    config->set_value(QStringLiteral("auto_start_monitor"), auto_start_check->isChecked());
+    config->set_value(NOTIFY_ON_CHANGE_KEY, notify_change_check->isChecked());
+    config->set_value(NOTIFY_ON_BACKUP_KEY, notify_backup_check->isChecked());
+    config->set_value(AUTO_START_MONITOR_KEY, auto_start_check->isChecked());
     save_settings();
     if (backup_worker && backup_worker->isRunning())
         backup_worker->set_config(std::make_shared<SettingsMap>(config->snapshot()));

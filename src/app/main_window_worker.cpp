@@ -14,8 +14,8 @@
 
 void MainWindow::init_backup_worker(bool full_backup_due)
 {
-    const QString source = config->value(QStringLiteral("source_folder")).toString();
-    const QString backup = config->value(QStringLiteral("backup_folder")).toString();
+    const QString source = config->value(SOURCE_FOLDER_KEY).toString();
+    const QString backup = config->value(BACKUP_FOLDER_KEY).toString();
     if (source.isEmpty() || backup.isEmpty())
         return;
 
@@ -63,7 +63,7 @@ bool MainWindow::init_backup_worker_reported(bool full_backup_due)
 
 void MainWindow::init_folder_monitor()
 {
-    const QString source = config->value(QStringLiteral("source_folder")).toString();
+    const QString source = config->value(SOURCE_FOLDER_KEY).toString();
     if (source.isEmpty() || !QFileInfo::exists(source))
         return;
     try {
@@ -89,8 +89,8 @@ void MainWindow::init_folder_monitor()
 
 void MainWindow::request_backup_for_lost_events()
 {
-    if (config->value(QStringLiteral("source_folder")).toString().isEmpty()
-        || config->value(QStringLiteral("backup_folder")).toString().isEmpty())
+    if (config->value(SOURCE_FOLDER_KEY).toString().isEmpty()
+        || config->value(BACKUP_FOLDER_KEY).toString().isEmpty())
         return;
     if (backup_worker && backup_worker->isRunning())
         backup_worker->request_backup();

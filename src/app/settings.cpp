@@ -64,27 +64,6 @@ PathParts split_path(const QString &path)
 
 }  // namespace
 
-const QStringList &setting_keys()
-{
-    static const QStringList keys = {
-        QStringLiteral("source_folder"),    QStringLiteral("backup_folder"),
-        QStringLiteral("notify_on_change"), QStringLiteral("notify_on_backup"),
-        QStringLiteral("auto_start_monitor"),
-    };
-    return keys;
-}
-
-QVariantMap default_settings()
-{
-    return {
-        {QStringLiteral("source_folder"), QString()},
-        {QStringLiteral("backup_folder"), QString()},
-        {QStringLiteral("notify_on_change"), true},
-        {QStringLiteral("notify_on_backup"), true},
-        {QStringLiteral("auto_start_monitor"), true},
-    };
-}
-
 QVariant convert_stored_value(const QVariant &stored, const QVariant &current)
 {
     if (current.typeId() == QMetaType::Bool)

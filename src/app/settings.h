@@ -11,18 +11,6 @@ class SettingsMap;
 // The per-user settings store: QSettings("FolderBackupTool", "FolderMonitor"), native format.
 inline const QString SETTINGS_ORGANIZATION = QStringLiteral("FolderBackupTool");
 inline const QString SETTINGS_APPLICATION = QStringLiteral("FolderMonitor");
-// The two folder settings of the map (and store).
-inline const QString SOURCE_FOLDER_KEY = QStringLiteral("source_folder");
-inline const QString BACKUP_FOLDER_KEY = QStringLiteral("backup_folder");
-// Written at close only, the source folder in use then.
-inline const QString LAST_MONITORED_FOLDER_KEY = QStringLiteral("last_monitored_folder");
-
-// The five settings, in the order loading and saving walk them:
-// source_folder, backup_folder (texts, empty: not set), notify_on_change,
-// notify_on_backup, auto_start_monitor (bools, on by default).
-const QStringList &setting_keys();
-QVariantMap default_settings();
-
 // A stored value converted to the kind of the map's current value: for a bool, a
 // stored text counts only when it lower-cases to "true" (the store hands booleans
 // back as texts in a new process; "1" or "yes" are not true), any other value by

@@ -147,7 +147,7 @@ void BackupWorker::look_at_files_on_start() { look_on_start_ = true; }
 void BackupWorker::look_at_files()
 {
     try {
-        if (need_full_backup || seed_from_backup_folder(config()->value(QStringLiteral("source_folder")).toString()))
+        if (need_full_backup || seed_from_backup_folder(config()->value(SOURCE_FOLDER_KEY).toString()))
             force_backup = true;
     } catch (const std::exception &error) {
         // Nothing is recorded, so the run copies every file; it reports the fault itself.
@@ -233,7 +233,7 @@ std::shared_ptr<SettingsMap> BackupWorker::config() const
 
 QString BackupWorker::backup_folder_setting() const
 {
-    return config()->value(QStringLiteral("backup_folder")).toString();
+    return config()->value(BACKUP_FOLDER_KEY).toString();
 }
 
 void BackupWorker::set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms)
@@ -383,8 +383,8 @@ bool BackupWorker::changed_since(FileRecord &recorded, const QString &folder, co
 void BackupWorker::perform_backup()
 {
     const std::shared_ptr<SettingsMap> settings = config();
-    const QString source = settings->value(QStringLiteral("source_folder")).toString();
-    const QString backup = settings->value(QStringLiteral("backup_folder")).toString();
+    const QString source = settings->value(SOURCE_FOLDER_KEY).toString();
+    const QString backup = settings->value(BACKUP_FOLDER_KEY).toString();
     if (backup.isEmpty())
         throw std::runtime_error("No backup folder is set");
     make_folders(backup);
@@ -426,7 +426,7 @@ void BackupWorker::perform_backup()
                                : translate("backup_completed_successfully", {folder});
     emit status(result);
     // Read now, from the map in use now: a Save during the run hands over a new one.
-    if (initial_backup_complete && config()->value(QStringLiteral("notify_on_backup"), true).toBool())
+    if (initial_backup_complete && config()->value(NOTIFY_ON_BACKUP_KEY, true).toBool())
         emit notification(translate(failed > 0 ? "backup_completed_with_errors_notification"
                                                : "backup_complete_notification"),
                           result);
@@ -479,7 +479,7 @@ void BackupWorker::cleanup_old_backups()
         const QString backup = backup_folder_setting();
         if (backup.isEmpty() || !QFileInfo::exists(backup))
             return;
-        const QString source = config()->value(QStringLiteral("source_folder")).toString();
+        const QString source = config()->value(SOURCE_FOLDER_KEY).toString();
         // Names follow the order of runs, so the first ones are the oldest runs.
         const QStringList folders = list_timestamp_folders(backup);
         for (qsizetype i = 0; i < folders.size() - MAX_BACKUP_COUNT; ++i) {

@@ -240,7 +240,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             write_file(root + QString("/t%1.tmp").arg(i), 1);
         MainWindow window;
-        window.config->set_value("source_folder", root);
+        window.config->set_value(SOURCE_FOLDER_KEY, root);
         QSignalSpy counted(&window.file_browser_counter, &FileBrowserCounter::counted);
         window.update_file_browser();
         // The capped list comes at once; the count of the rest follows from another thread.
@@ -269,18 +269,18 @@ private slots:
         QCOMPARE(window.file_browser->count(), 0);
 
         const QString missing = TestEnvironment::current().root() + "/no/such/source";
-        window.config->set_value("source_folder", missing);
+        window.config->set_value(SOURCE_FOLDER_KEY, missing);
         window.update_file_browser();
         QVERIFY(!window.all_files.has_value());
 
-        window.config->set_value("source_folder", fixture);
+        window.config->set_value(SOURCE_FOLDER_KEY, fixture);
         window.update_file_browser();
         QVERIFY(window.all_files.has_value());
         const QStringList filled = list_rows(window.file_browser);
         QVERIFY(!filled.isEmpty());
 
         // A folder gone empties the list but keeps the last entries for the next search.
-        window.config->set_value("source_folder", missing);
+        window.config->set_value(SOURCE_FOLDER_KEY, missing);
         window.update_file_browser();
         QCOMPARE(window.file_browser->count(), 0);
         window.search_input->clear();
@@ -347,19 +347,19 @@ private slots:
         write_file(small + "/only.txt", 1);
         MainWindow window;
         QSignalSpy counted(&window.file_browser_counter, &FileBrowserCounter::counted);
-        window.config->set_value("source_folder", large);
+        window.config->set_value(SOURCE_FOLDER_KEY, large);
         window.update_file_browser();
-        window.config->set_value("source_folder", small);
+        window.config->set_value(SOURCE_FOLDER_KEY, small);
         window.update_file_browser();
-        window.config->set_value("source_folder", large);
+        window.config->set_value(SOURCE_FOLDER_KEY, large);
         window.update_file_browser();
-        window.config->set_value("source_folder", small);
+        window.config->set_value(SOURCE_FOLDER_KEY, small);
         window.update_file_browser();
         QTest::qWait(300);  // time for a count that is not dropped to arrive
         QCOMPARE(counted.size(), 0);
         QCOMPARE(list_rows(window.file_browser), QStringList{"only.txt"});
 
-        window.config->set_value("source_folder", large);
+        window.config->set_value(SOURCE_FOLDER_KEY, large);
         window.update_file_browser();
         QVERIFY(counted.wait(COUNT_WAIT_MS));
         QCOMPARE(counted.size(), 1);

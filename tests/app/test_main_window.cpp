@@ -214,8 +214,8 @@ private slots:
     {
         write_store(folders_lines("/data/src", "/data/backup", "last_monitored_folder=/data/old\n"));
         MainWindow window;
-        window.config->set_value("source_folder", "/data/new");
-        window.config->set_value("notify_on_change", false);
+        window.config->set_value(SOURCE_FOLDER_KEY, "/data/new");
+        window.config->set_value(NOTIFY_ON_CHANGE_KEY, false);
         window.show();
         QVERIFY(window.close());
         QVERIFY(!window.update_backup_history_timer->isActive());

@@ -132,11 +132,11 @@ private slots:
             DialogScript::current().expect_message();
 
         MainWindow window;
-        QCOMPARE(window.config->value("source_folder").toString(), source);
-        QCOMPARE(window.config->value("backup_folder").toString(), backup);
-        QCOMPARE(window.config->value("notify_on_change"), QVariant(flags.at(0)));
-        QCOMPARE(window.config->value("notify_on_backup"), QVariant(flags.at(1)));
-        QCOMPARE(window.config->value("auto_start_monitor"), QVariant(flags.at(2)));
+        QCOMPARE(window.config->value(SOURCE_FOLDER_KEY).toString(), source);
+        QCOMPARE(window.config->value(BACKUP_FOLDER_KEY).toString(), backup);
+        QCOMPARE(window.config->value(NOTIFY_ON_CHANGE_KEY), QVariant(flags.at(0)));
+        QCOMPARE(window.config->value(NOTIFY_ON_BACKUP_KEY), QVariant(flags.at(1)));
+        QCOMPARE(window.config->value(AUTO_START_MONITOR_KEY), QVariant(flags.at(2)));
         QCOMPARE(window.source_folder_input->text(), source);
         QCOMPARE(window.backup_folder_input->text(), backup);
 
@@ -161,9 +161,9 @@ private slots:
         const QString odd_folder = scratch_path("a b, c/ü");
         {
             MainWindow window;
-            window.config->set_value("source_folder", odd_folder);
-            window.config->set_value("notify_on_backup", false);
-            window.config->set_value("auto_start_monitor", false);
+            window.config->set_value(SOURCE_FOLDER_KEY, odd_folder);
+            window.config->set_value(NOTIFY_ON_BACKUP_KEY, false);
+            window.config->set_value(AUTO_START_MONITOR_KEY, false);
             window.save_settings();
             window.settings->sync();
             const QString text = stored_text();
@@ -174,11 +174,11 @@ private slots:
         // As a new process reads it: booleans come back as texts.
         write_store(general_section(stored_text()));
         MainWindow window;
-        QCOMPARE(window.config->value("source_folder").toString(), odd_folder);
-        QCOMPARE(window.config->value("backup_folder").toString(), QString());
-        QCOMPARE(window.config->value("notify_on_change"), QVariant(true));
-        QCOMPARE(window.config->value("notify_on_backup"), QVariant(false));
-        QCOMPARE(window.config->value("auto_start_monitor"), QVariant(false));
+        QCOMPARE(window.config->value(SOURCE_FOLDER_KEY).toString(), odd_folder);
+        QCOMPARE(window.config->value(BACKUP_FOLDER_KEY).toString(), QString());
+        QCOMPARE(window.config->value(NOTIFY_ON_CHANGE_KEY), QVariant(true));
+        QCOMPARE(window.config->value(NOTIFY_ON_BACKUP_KEY), QVariant(false));
+        QCOMPARE(window.config->value(AUTO_START_MONITOR_KEY), QVariant(false));
     }
 };
 

@@ -102,10 +102,10 @@ private slots:
         window.save_settings_clicked();
 
         verify_box("Settings Saved", "All settings have been saved.", &window);
-        QCOMPARE(window.config->value("notify_on_change"), QVariant(true));
-        QCOMPARE(window.config->value("notify_on_backup"), QVariant(false));
-        QCOMPARE(window.config->value("auto_start_monitor"), QVariant(false));
-        QCOMPARE(window.config->value("source_folder").toString(), source);
+        QCOMPARE(window.config->value(NOTIFY_ON_CHANGE_KEY), QVariant(true));
+        QCOMPARE(window.config->value(NOTIFY_ON_BACKUP_KEY), QVariant(false));
+        QCOMPARE(window.config->value(AUTO_START_MONITOR_KEY), QVariant(false));
+        QCOMPARE(window.config->value(SOURCE_FOLDER_KEY).toString(), source);
         window.settings->sync();
         QVERIFY(stored_text().contains("notify_on_backup=false"));
         QVERIFY(stored_text().contains("auto_start_monitor=false"));

@@ -96,7 +96,7 @@ private slots:
         MainWindow window;
         DialogScript::current().expect_folder(QString());
         window.select_source_folder();
-        QCOMPARE(window.config->value("source_folder").toString(), source);
+        QCOMPARE(window.config->value(SOURCE_FOLDER_KEY).toString(), source);
         QVERIFY(!window.backup_worker);
         QVERIFY(!window.folder_changed);
         QVERIFY(DialogScript::current().boxes().isEmpty());
@@ -129,9 +129,9 @@ private slots:
             DialogScript::current().expect_message();
         window.select_source_folder();
         const QString kept = accepted ? chosen : source;
-        QCOMPARE(window.config->value("source_folder").toString(), kept);
+        QCOMPARE(window.config->value(SOURCE_FOLDER_KEY).toString(), kept);
         QCOMPARE(window.source_folder_input->text(), kept);
-        QCOMPARE(window.settings->value("source_folder").toString(), kept);
+        QCOMPARE(window.settings->value(SOURCE_FOLDER_KEY).toString(), kept);
         QCOMPARE(worker_runs(window), accepted);
         if (accepted) {
             QVERIFY(DialogScript::current().boxes().isEmpty());
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(!window.is_monitor_running);
         verify_look(window, false, get_button_style("primary"));
         QCOMPARE(window.source_folder_input->text(), chosen);
-        QCOMPARE(window.settings->value("source_folder").toString(), chosen);
+        QCOMPARE(window.settings->value(SOURCE_FOLDER_KEY).toString(), chosen);
         QCOMPARE(window.last_monitored_folder, chosen);
         QCOMPARE(window.folder_changed, folder_changed);
         QVERIFY(worker_runs(window));
@@ -244,12 +244,12 @@ private slots:
         if (accepted) {
             QVERIFY(DialogScript::current().boxes().isEmpty());
             QCOMPARE(window.backup_folder_input->text(), chosen);
-            QCOMPARE(window.settings->value("backup_folder").toString(), chosen);
+            QCOMPARE(window.settings->value(BACKUP_FOLDER_KEY).toString(), chosen);
             QVERIFY(worker_runs(window));
         } else {
             verify_only_box(MessageKind::Warning, "Invalid Location", BACKUP_INSIDE_SOURCE);
             QVERIFY(window.backup_folder_input->text().isEmpty());
-            QVERIFY(window.config->value("backup_folder").toString().isEmpty());
+            QVERIFY(window.config->value(BACKUP_FOLDER_KEY).toString().isEmpty());
             QVERIFY(!window.backup_worker);
         }
     }

@@ -142,7 +142,7 @@ private slots:
         const QString path = "/src/dir with space/r&d <1>.txt";
         MainWindow window;  // reads the language file, which holds none
         Language.set(language);
-        window.config->set_value("notify_on_change", false);
+        window.config->set_value(NOTIFY_ON_CHANGE_KEY, false);
         const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
         if (change_type.isEmpty())
             window.handle_backed_up(path, "/backup/20250723_141502/r&d <1>.txt");
@@ -163,7 +163,7 @@ private slots:
     void lines_are_only_added()
     {
         MainWindow window;
-        window.config->set_value("notify_on_change", false);
+        window.config->set_value(NOTIFY_ON_CHANGE_KEY, false);
         window.handle_file_change("/src/a.txt", "modified");
         window.handle_backed_up("/src/a.txt", "/b/1/a.txt");
         window.handle_file_change("/src/a.txt", "modified");
@@ -179,7 +179,7 @@ private slots:
     void long_line_before_a_short_one_is_shown_whole()
     {
         MainWindow window;
-        window.config->set_value("notify_on_change", false);
+        window.config->set_value(NOTIFY_ON_CHANGE_KEY, false);
         const QString deep = "/src/" + QString("folder/").repeated(60) + "report.txt";
         window.handle_backed_up(deep, QString());
         window.handle_backed_up("/src/a.txt", QString());
@@ -196,7 +196,7 @@ private slots:
     {
         constexpr int COPIES = 20000;
         MainWindow window;
-        window.config->set_value("notify_on_change", false);
+        window.config->set_value(NOTIFY_ON_CHANGE_KEY, false);
         Reporter reporter;
         connect(&reporter, &Reporter::backed_up, &window, &MainWindow::handle_backed_up, Qt::QueuedConnection);
         connect(&reporter, &Reporter::progress, &window, &MainWindow::update_progress, Qt::QueuedConnection);
@@ -272,7 +272,7 @@ private slots:
     void change_notifications_at_most_one_a_second()
     {
         MainWindow window;
-        window.config->set_value("notify_on_change", true);
+        window.config->set_value(NOTIFY_ON_CHANGE_KEY, true);
         for (int i = 0; i < 300; ++i)
             window.handle_file_change(QString("/src/f%1.txt").arg(i, 3, 10, QChar('0')), "created");
         QTRY_COMPARE(window.file_list->count(), 300);
@@ -312,7 +312,7 @@ private slots:
         QFETCH(bool, notify);
         MainWindow window;  // reads the language file, which holds none
         Language.set(language);
-        window.config->set_value("notify_on_change", notify);
+        window.config->set_value(NOTIFY_ON_CHANGE_KEY, notify);
         window.handle_file_change("/src/sub/report.txt", change_type);
         if (!notify) {
             verify_no_notification(window);
@@ -362,12 +362,12 @@ private slots:
         QFETCH(bool, worker_running);
         QFETCH(bool, requested);
         MainWindow window;
-        window.config->set_value("notify_on_change", false);
+        window.config->set_value(NOTIFY_ON_CHANGE_KEY, false);
         give_idle_worker(window);
         if (!worker_running)
             window.backup_worker->stop();
         if (!backup_folder)
-            window.config->set_value("backup_folder", QString());
+            window.config->set_value(BACKUP_FOLDER_KEY, QString());
         // A Backup Now not yet taken up: the change must not shrink it to the changed files.
         window.backup_worker->need_full_backup = true;
         window.handle_file_change(source + "/a.txt", change_type);

@@ -58,7 +58,7 @@ private slots:
     {
         root = TestEnvironment::current().make_folder("cleanup");
         backup = root + "/backup";
-        settings = std::make_shared<SettingsMap>(QVariantMap{{"backup_folder", backup}});
+        settings = std::make_shared<SettingsMap>(QVariantMap{{BACKUP_FOLDER_KEY, backup}});
     }
 
     void keeps_the_newest_fifty_data()
@@ -99,7 +99,7 @@ private slots:
         make_backups(50);
         const QString source = root + "/src";
         fixture::write_file(source + "/a.txt");
-        settings->set_value("source_folder", source);
+        settings->set_value(SOURCE_FOLDER_KEY, source);
         BackupWorker worker(settings);
         worker.set_clock([this] { return base.addDays(-1); });
         worker.perform_backup();
@@ -132,7 +132,7 @@ private slots:
             QFile::link(oldest + "/project", root + "/work-link");
             source = root + "/work-link";
         }
-        settings->set_value("source_folder", source);
+        settings->set_value(SOURCE_FOLDER_KEY, source);
         BackupWorker worker(settings);
         const int before = fixture::log_count();
         worker.cleanup_old_backups();
@@ -154,7 +154,7 @@ private slots:
     void link_leading_to_the_source_folder_is_removed()
     {
         make_backups(51);
-        settings->set_value("source_folder", root + "/elsewhere");
+        settings->set_value(SOURCE_FOLDER_KEY, root + "/elsewhere");
         BackupWorker worker(settings);
         worker.cleanup_old_backups();
         QVERIFY(!QFileInfo(link()).isSymLink());
@@ -174,7 +174,7 @@ private slots:
     {
         QFETCH(QString, setting);
         fixture::write_file(root + "/file");
-        settings->set_value("backup_folder", setting.isEmpty() ? QString() : root + setting);
+        settings->set_value(BACKUP_FOLDER_KEY, setting.isEmpty() ? QString() : root + setting);
         BackupWorker worker(settings);
         const int before = fixture::log_count();
         worker.cleanup_old_backups();  // never throws

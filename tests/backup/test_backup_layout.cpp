@@ -262,7 +262,7 @@ private slots:
         QVERIFY(::mkdir(unreadable.constData(), 0755) == 0);
         copy_into("20250101_000000", "copied.txt");
         copy_into("20250101_000000", "sub/deeper/copied.txt");
-        auto settings = std::make_shared<SettingsMap>(QVariantMap{{"source_folder", source}, {"backup_folder", backup}});
+        auto settings = std::make_shared<SettingsMap>(QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, backup}});
 
         BackupWorker worker(settings);
         worker.set_file_time_tick(3600'000'000'000);  // every copy made within a tick of its file's time

@@ -61,7 +61,7 @@ private slots:
         backup = root + "/backups/deep";  // made with its parents by the first run
         QDir().mkpath(source);
         settings = std::make_shared<SettingsMap>(
-            QVariantMap{{"source_folder", source}, {"backup_folder", backup}, {"notify_on_backup", true}});
+            QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, backup}, {NOTIFY_ON_BACKUP_KEY, true}});
     }
 
     void full_then_incremental_run()
@@ -439,9 +439,9 @@ private slots:
         QFETCH(QVariant, notify);
         QFETCH(bool, notified);
         QVariantMap values = settings->snapshot();
-        values.remove("notify_on_backup");
+        values.remove(NOTIFY_ON_BACKUP_KEY);
         if (notify.isValid())
-            values.insert("notify_on_backup", notify);
+            values.insert(NOTIFY_ON_BACKUP_KEY, notify);
         settings->replace(values);
         fixture::write_file(source + "/a.txt");
         BackupWorker worker(settings);
@@ -460,7 +460,7 @@ private slots:
         // The user turns notifications off and saves while the run copies.
         connect(&worker, &BackupWorker::backed_up, this, [&] {
             auto saved = std::make_shared<SettingsMap>(settings->snapshot());
-            saved->set_value("notify_on_backup", false);
+            saved->set_value(NOTIFY_ON_BACKUP_KEY, false);
             worker.set_config(saved);
         });
         run_at(worker, 0);
@@ -497,7 +497,7 @@ private slots:
         QFETCH(QString, message);
         fixture::write_file(root + "/file", "not a folder");
         fixture::write_file(source + "/a.txt");
-        settings->set_value("backup_folder", backup_setting.isEmpty() ? QString() : root + backup_setting);
+        settings->set_value(BACKUP_FOLDER_KEY, backup_setting.isEmpty() ? QString() : root + backup_setting);
         BackupWorker worker(settings);
         record(worker);
         const QStringList cwd_before = QDir().entryList();
@@ -517,7 +517,7 @@ private slots:
         fixture::write_file(root + "/cwd/would-be-copied.txt");
         const QString previous = QDir::currentPath();
         QDir::setCurrent(root + "/cwd");
-        settings->set_value("source_folder", QString());
+        settings->set_value(SOURCE_FOLDER_KEY, QString());
         BackupWorker worker(settings);
         worker.need_full_backup = true;
         record(worker);

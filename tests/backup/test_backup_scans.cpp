@@ -48,7 +48,7 @@ private slots:
         source = root + "/src";
         QDir().mkpath(source);
         settings = std::make_shared<SettingsMap>(
-            QVariantMap{{"source_folder", source}, {"backup_folder", root + "/backup"}});
+            QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, root + "/backup"}});
     }
 
     void full_scan_lists_eligible_files_and_logs_the_rest()
@@ -122,7 +122,7 @@ private slots:
         fixture::write_file(source + "/backups/20250101_000000/keep.txt");
         QDir().mkpath(source + "/sub");
         QFile::link(source, root + "/link-to-src");
-        settings->set_value("backup_folder", root + backup_setting);
+        settings->set_value(BACKUP_FOLDER_KEY, root + backup_setting);
         BackupWorker worker(settings);
         QCOMPARE(paths(worker.get_all_files(source)), QStringList{source + "/keep.txt"});
         worker.record_current_mod_times(source);

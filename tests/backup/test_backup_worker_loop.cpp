@@ -59,7 +59,7 @@ private slots:
         backup = root + "/backup";
         fixture::write_file(source + "/a.txt");
         settings = std::make_shared<SettingsMap>(
-            QVariantMap{{"source_folder", source}, {"backup_folder", backup}, {"notify_on_backup", true}});
+            QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, backup}, {NOTIFY_ON_BACKUP_KEY, true}});
     }
 
     void requests_while_idle_merge_into_one_run()
@@ -157,7 +157,7 @@ private slots:
         worker.start();
         const QString other = root + "/other-backup";
         auto copy = std::make_shared<SettingsMap>(settings->snapshot());
-        copy->set_value("backup_folder", other);
+        copy->set_value(BACKUP_FOLDER_KEY, other);
         worker.set_config(copy);
         worker.request_backup();
         QTRY_VERIFY_WITH_TIMEOUT(worker.initial_backup_complete, 10000);
