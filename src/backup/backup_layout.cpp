@@ -1,6 +1,6 @@
 #include "backup/backup_layout.h"
 
-#include "backup/file_copy.h"
+#include "base/file_copy.h"
 #include "backup/timestamp_folders.h"
 #include "base/join_path.h"
 

@@ -2,8 +2,8 @@
 
 #include "backup/backup_layout.h"
 #include "backup/backup_rules.h"
-#include "backup/file_copy.h"
-#include "backup/source_walk.h"
+#include "base/file_copy.h"
+#include "base/source_walk.h"
 #include "backup/timestamp_folders.h"
 #include "base/join_path.h"
 #include "base/logging.h"

@@ -1,6 +1,6 @@
 #include "history/file_browser_entries.h"
 
-#include "backup/source_walk.h"
+#include "base/source_walk.h"
 #include "base/code_point_order.h"
 #include "base/join_path.h"
 #include "i18n/translations.h"

@@ -1,5 +1,5 @@
 #include "backup/backup_worker.h"
-#include "backup/file_copy.h"
+#include "base/file_copy.h"
 #include "backup/timestamp_folders.h"
 #include "backup_fixture.h"
 #include "base/logging.h"

@@ -1,4 +1,4 @@
-#include "backup/file_copy.h"
+#include "base/file_copy.h"
 #include "backup_fixture.h"
 #include "support/test_environment.h"
 

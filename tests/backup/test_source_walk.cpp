@@ -1,6 +1,6 @@
 // The names-only walk that counts a large source tree: the same files in the same
 // order as the full walk, without links to folders, and an end on request.
-#include "backup/source_walk.h"
+#include "base/source_walk.h"
 #include "backup_fixture.h"
 
 #include <QtTest>

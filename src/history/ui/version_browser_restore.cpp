@@ -1,6 +1,6 @@
 #include "history/ui/version_browser.h"
 
-#include "backup/file_copy.h"
+#include "base/file_copy.h"
 #include "base/dialog_runner.h"
 #include "base/error_text.h"
 #include "history/file_read_error.h"

@@ -1,4 +1,4 @@
-#include "backup/file_copy.h"
+#include "base/file_copy.h"
 
 #include <QByteArray>
 #include <QFile>

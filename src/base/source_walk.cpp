@@ -1,4 +1,4 @@
-#include "backup/source_walk.h"
+#include "base/source_walk.h"
 
 #include "base/join_path.h"
 
