@@ -22,8 +22,8 @@ void on_text(void *data, const XML_Char *, int size) { static_cast<Counts *>(dat
 bool is_xml_part(const char *name)
 {
     const size_t length = std::strlen(name);
-    return (length > 4 && std::strcmp(name + length - 4, ".xml") == 0) ||
-           (length > 5 && std::strcmp(name + length - 5, ".rels") == 0);
+    return (length > 4 && std::strcmp(name + length - 4, ".xml") == 0)
+           || (length > 5 && std::strcmp(name + length - 5, ".rels") == 0);
 }
 
 }  // namespace

@@ -30,9 +30,7 @@ public:
     StallProbe()
     {
         timer_.setTimerType(Qt::PreciseTimer);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            longest_ = std::max(longest_, since_.restart());
-        });
+        connect(&timer_, &QTimer::timeout, this, [this] { longest_ = std::max(longest_, since_.restart()); });
         timer_.start(5);
         since_.start();
     }
@@ -52,8 +50,7 @@ private:
 
 // Runs step (a call on the GUI thread), then the event loop until done() holds;
 // prints the time to that point and the longest stall, counting the call itself.
-void measure(StallProbe &probe, const char *what, const std::function<void()> &step,
-             const std::function<bool()> &done)
+void measure(StallProbe &probe, const char *what, const std::function<void()> &step, const std::function<bool()> &done)
 {
     probe.reset();
     QElapsedTimer clock;
@@ -65,8 +62,8 @@ void measure(StallProbe &probe, const char *what, const std::function<void()> &s
     // A few more turns, so a paint that follows the text is counted too.
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("%-28s shown %7.3f s   call %6.3f s   longest stall %6.3f s\n", what, clock.elapsed() / 1000.0,
-                call, std::max(call, probe.longest_seconds()));
+    std::printf("%-28s shown %7.3f s   call %6.3f s   longest stall %6.3f s\n", what, clock.elapsed() / 1000.0, call,
+                std::max(call, probe.longest_seconds()));
     std::fflush(stdout);
 }
 
@@ -84,16 +81,19 @@ int main(int argc, char **argv)
     StallProbe probe;
     {
         FileComparisonDialog dialog(first, second, "first", "second");
-        measure(probe, "comparison: open", [&] { dialog.show(); }, [&] { return !dialog.comparison_pending(); });
+        measure(
+            probe, "comparison: open", [&] { dialog.show(); }, [&] { return !dialog.comparison_pending(); });
         std::printf("%-28s %lld lines\n", "comparison: diff", qlonglong(dialog.text_edit->line_count()));
         for (const char *step : {"comparison: to simple", "comparison: to detailed"})
-            measure(probe, step, [&] { dialog.toggle_view_mode(); }, [] { return true; });
-        measure(probe, "comparison: scroll to end",
-                [&] {
-                    dialog.text_edit->verticalScrollBar()->setValue(dialog.text_edit->verticalScrollBar()->maximum());
-                    dialog.text_edit->viewport()->repaint();
-                },
-                [] { return true; });
+            measure(
+                probe, step, [&] { dialog.toggle_view_mode(); }, [] { return true; });
+        measure(
+            probe, "comparison: scroll to end",
+            [&] {
+                dialog.text_edit->verticalScrollBar()->setValue(dialog.text_edit->verticalScrollBar()->maximum());
+                dialog.text_edit->viewport()->repaint();
+            },
+            [] { return true; });
     }
 
     // The version browser of a file whose two versions are the two files.
@@ -107,16 +107,18 @@ int main(int argc, char **argv)
     }
     {
         VersionBrowser *browser = nullptr;
-        measure(probe, "version browser: open",
-                [&] {
-                    browser = new VersionBrowser(work.path() + "/source/" + name, work.path() + "/backup",
-                                                 work.path() + "/source");
-                    browser->show();
-                },
-                [&] { return !browser->preview_pending(); });
+        measure(
+            probe, "version browser: open",
+            [&] {
+                browser = new VersionBrowser(work.path() + "/source/" + name, work.path() + "/backup",
+                                             work.path() + "/source");
+                browser->show();
+            },
+            [&] { return !browser->preview_pending(); });
         std::printf("%-28s %lld lines\n", "version browser: preview", qlonglong(browser->preview->line_count()));
-        measure(probe, "version browser: select", [&] { browser->version_list->setCurrentRow(1); },
-                [&] { return !browser->preview_pending(); });
+        measure(
+            probe, "version browser: select", [&] { browser->version_list->setCurrentRow(1); },
+            [&] { return !browser->preview_pending(); });
         delete browser;
     }
     FileComparisonThread::wait_for_all();

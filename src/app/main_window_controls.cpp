@@ -102,7 +102,8 @@ void MainWindow::stop_monitor()
 
 void MainWindow::manual_backup()
 {
-    if (config->value(SOURCE_FOLDER_KEY).toString().isEmpty() || config->value(BACKUP_FOLDER_KEY).toString().isEmpty()) {
+    if (config->value(SOURCE_FOLDER_KEY).toString().isEmpty()
+        || config->value(BACKUP_FOLDER_KEY).toString().isEmpty()) {
         show_message(MessageKind::Warning, this, translate("warning"), translate("set_folders_first"));
         return;
     }

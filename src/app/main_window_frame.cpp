@@ -63,8 +63,7 @@ void MainWindow::init_ui()
 
 bool MainWindow::auto_start_applies() const
 {
-    return config->value(AUTO_START_MONITOR_KEY).toBool()
-           && !config->value(SOURCE_FOLDER_KEY).toString().isEmpty();
+    return config->value(AUTO_START_MONITOR_KEY).toBool() && !config->value(SOURCE_FOLDER_KEY).toString().isEmpty();
 }
 
 void MainWindow::set_monitor_look(MonitorLook look)
@@ -77,15 +76,9 @@ void MainWindow::set_monitor_look(MonitorLook look)
     if (start_monitor_btn) {
         start_monitor_btn->setText(translate(running ? "monitoring" : "start_monitor"));
         switch (look) {
-        case MonitorLook::Stopped:
-            start_monitor_btn->setStyleSheet(get_button_style("primary"));
-            break;
-        case MonitorLook::RunningAutoStarted:
-            start_monitor_btn->setStyleSheet(GRADIENT_RUNNING_BUTTON_STYLE);
-            break;
-        case MonitorLook::RunningStarted:
-            start_monitor_btn->setStyleSheet(LIGHT_GREEN_RUNNING_BUTTON_STYLE);
-            break;
+        case MonitorLook::Stopped: start_monitor_btn->setStyleSheet(get_button_style("primary")); break;
+        case MonitorLook::RunningAutoStarted: start_monitor_btn->setStyleSheet(GRADIENT_RUNNING_BUTTON_STYLE); break;
+        case MonitorLook::RunningStarted: start_monitor_btn->setStyleSheet(LIGHT_GREEN_RUNNING_BUTTON_STYLE); break;
         }
     }
     if (stop_monitor_btn)

@@ -30,5 +30,5 @@ void MainWindow::show_file_history_from_browser(QListWidgetItem *item)
         }
     }
     show_version_history_of_row(this, item->text(), entry_path, config->value(SOURCE_FOLDER_KEY).toString(),
-                                 config->value(BACKUP_FOLDER_KEY).toString());
+                                config->value(BACKUP_FOLDER_KEY).toString());
 }

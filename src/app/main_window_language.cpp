@@ -19,8 +19,7 @@ namespace {
 using Retexter = bool (*)(QWidget *window);
 
 // Re-texts window when it is a Dialog; true when it was one.
-template <typename Dialog>
-bool retext_as(QWidget *window)
+template <typename Dialog> bool retext_as(QWidget *window)
 {
     auto *dialog = qobject_cast<Dialog *>(window);
     if (dialog)

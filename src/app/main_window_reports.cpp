@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QTimer>
 
-
 namespace {
 
 constexpr int PROGRESS_HIDE_DELAY_MS = 2000;
@@ -139,15 +138,13 @@ void MainWindow::handle_file_change(const QString &file_path, const QString &cha
                             + QStringLiteral(": ") + file_path);
 
         if (config->value(NOTIFY_ON_CHANGE_KEY).toBool())
-            change_notifications.post(translate("file_changed_notification", {time}),
-                                      translate("detected_change_message",
-                                                {change_word(change_type), QFileInfo(file_path).fileName()}));
+            change_notifications.post(
+                translate("file_changed_notification", {time}),
+                translate("detected_change_message", {change_word(change_type), QFileInfo(file_path).fileName()}));
 
-        const bool wants_backup
-            = change_type == QLatin1String("modified") || change_type == QLatin1String("created");
+        const bool wants_backup = change_type == QLatin1String("modified") || change_type == QLatin1String("created");
         if (wants_backup && !config->value(SOURCE_FOLDER_KEY).toString().isEmpty()
-            && !config->value(BACKUP_FOLDER_KEY).toString().isEmpty() && backup_worker
-            && backup_worker->isRunning()) {
+            && !config->value(BACKUP_FOLDER_KEY).toString().isEmpty() && backup_worker && backup_worker->isRunning()) {
             // A full backup still due (Backup Now not yet taken up) stays due: a change
             // must not shrink it to the changed files.
             backup_worker->request_backup();

@@ -76,9 +76,10 @@ void MainWindow::init_folder_monitor()
         connect(made, &FolderMonitor::status, this, &MainWindow::update_status);
         connect(made, &FolderMonitor::events_lost, this, &MainWindow::request_backup_for_lost_events);
         // Emitted on the monitor's thread; the pointer tells a replaced monitor's end apart.
-        connect(made, &QThread::finished, this,
-                [this, ended = QPointer<FolderMonitor>(made)] { handle_monitor_ended(ended.data()); },
-                Qt::QueuedConnection);
+        connect(
+            made, &QThread::finished, this,
+            [this, ended = QPointer<FolderMonitor>(made)] { handle_monitor_ended(ended.data()); },
+            Qt::QueuedConnection);
         made->start();
     } catch (...) {
         const QString reason = current_error_text();
@@ -89,8 +90,7 @@ void MainWindow::init_folder_monitor()
 
 void MainWindow::request_backup_for_lost_events()
 {
-    if (config->value(SOURCE_FOLDER_KEY).toString().isEmpty()
-        || config->value(BACKUP_FOLDER_KEY).toString().isEmpty())
+    if (config->value(SOURCE_FOLDER_KEY).toString().isEmpty() || config->value(BACKUP_FOLDER_KEY).toString().isEmpty())
         return;
     if (backup_worker && backup_worker->isRunning())
         backup_worker->request_backup();

@@ -16,24 +16,17 @@ constexpr Qt::CaseSensitivity PATH_CASE = Qt::CaseSensitive;
 bool stored_truth(const QVariant &stored)
 {
     switch (stored.typeId()) {
-    case QMetaType::QString:
-        return stored.toString().toLower() == QLatin1String("true");
-    case QMetaType::Bool:
-        return stored.toBool();
+    case QMetaType::QString: return stored.toString().toLower() == QLatin1String("true");
+    case QMetaType::Bool: return stored.toBool();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return stored.toDouble() != 0.0;
-    case QMetaType::QStringList:
-        return !stored.toStringList().isEmpty();
-    case QMetaType::QVariantList:
-        return !stored.toList().isEmpty();
-    case QMetaType::QByteArray:
-        return !stored.toByteArray().isEmpty();
-    default:
-        return !stored.isNull();
+    case QMetaType::Double: return stored.toDouble() != 0.0;
+    case QMetaType::QStringList: return !stored.toStringList().isEmpty();
+    case QMetaType::QVariantList: return !stored.toList().isEmpty();
+    case QMetaType::QByteArray: return !stored.toByteArray().isEmpty();
+    default: return !stored.isNull();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "backup/backup_layout.h"
 
-#include "base/file_copy.h"
 #include "backup/timestamp_folders.h"
+#include "base/file_copy.h"
 #include "base/join_path.h"
 
 #include <QByteArray>
@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
-#include <stdexcept>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -149,8 +149,8 @@ QStringList folder_names_newest_first(const QString &backup_folder)
         // A link counts when it leads to a folder.
         if (std::strcmp(raw, ".") != 0 && std::strcmp(raw, "..") != 0
             && (entry->d_type == DT_DIR
-                || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-                    && ::fstatat(folder_fd, raw, &info, 0) == 0 && S_ISDIR(info.st_mode))))
+                || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && ::fstatat(folder_fd, raw, &info, 0) == 0
+                    && S_ISDIR(info.st_mode))))
             names.append(QByteArray(raw));
         errno = 0;
     }
@@ -188,8 +188,7 @@ QString copy_folder(const QString &run_folder, const QString &source_folder, con
     return join_path(run_folder, relative_folder(folder, source_folder));
 }
 
-QList<FileVersion> file_versions(const QString &backup_folder, const QString &source_folder,
-                                 const QString &file_path)
+QList<FileVersion> file_versions(const QString &backup_folder, const QString &source_folder, const QString &file_path)
 {
     QList<FileVersion> versions;
     if (!QFileInfo::exists(backup_folder))
@@ -242,8 +241,7 @@ FileTimeResolution file_time_resolution(const QString &path)
     case 0xff534d42:  // CIFS
     case 0xfe534d42:  // SMB2
         return {100};
-    default:
-        return {};
+    default: return {};
     }
 }
 

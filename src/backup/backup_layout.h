@@ -39,8 +39,7 @@ struct FileVersion {
 // backup_folder hold at its place (anything standing there counts, a folder too),
 // newest folder first. None when backup_folder does not exist; throws
 // std::runtime_error when it cannot be listed.
-QList<FileVersion> file_versions(const QString &backup_folder, const QString &source_folder,
-                                 const QString &file_path);
+QList<FileVersion> file_versions(const QString &backup_folder, const QString &source_folder, const QString &file_path);
 
 // What a source file looks like now, as one stat reads it.
 struct FileState {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 const QStringList TEMP_FILE_PATTERNS = {
-    QStringLiteral("~.+"),         QStringLiteral(".+\\.tmp$"),   QStringLiteral(".+\\.temp$"),
-    QStringLiteral("\\._.+"),      QStringLiteral("Thumbs\\.db$"), QStringLiteral("desktop\\.ini$"),
+    QStringLiteral("~.+"),    QStringLiteral(".+\\.tmp$"),    QStringLiteral(".+\\.temp$"),
+    QStringLiteral("\\._.+"), QStringLiteral("Thumbs\\.db$"), QStringLiteral("desktop\\.ini$"),
 };
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include "backup/backup_layout.h"
 #include "backup/backup_rules.h"
-#include "base/file_copy.h"
-#include "base/source_walk.h"
 #include "backup/timestamp_folders.h"
+#include "base/file_copy.h"
 #include "base/join_path.h"
 #include "base/logging.h"
+#include "base/source_walk.h"
 #include "i18n/translations.h"
 
 #include <QDeadlineTimer>
@@ -90,11 +90,9 @@ bool is_regular_file(const QString &path)
 QString ScanEntry::path() const { return join_path(folder, name); }
 
 BackupWorker::BackupWorker(std::shared_ptr<SettingsMap> config, QObject *parent)
-    : QThread(parent),
-      config_(std::move(config)),
+    : QThread(parent), config_(std::move(config)),
       // UTC: read once per copy, and the local zone costs a look at the zone file each time.
-      clock_([] { return QDateTime::currentDateTimeUtc(); }),
-      wait_ms_(&BackupWorker::sleep_ms)
+      clock_([] { return QDateTime::currentDateTimeUtc(); }), wait_ms_(&BackupWorker::sleep_ms)
 {
 }
 
@@ -194,8 +192,8 @@ bool BackupWorker::seed_from_backup_folder(const QString &source_folder)
     } catch (const LookStopped &) {
         return false;
     }
-    const QHash<QString, QString> current =
-        current_copies(source_folder, backup_folder, states, file_time_tick(source_folder), [this] { return !running; });
+    const QHash<QString, QString> current = current_copies(source_folder, backup_folder, states,
+                                                           file_time_tick(source_folder), [this] { return !running; });
     if (!running)
         return false;
     bool left = false;
@@ -214,8 +212,8 @@ bool BackupWorker::seed_from_backup_folder(const QString &source_folder)
     QMutexLocker lock(&times_mutex_);
     FolderCursor cursor(file_mod_times_);
     for (const Found &file : std::as_const(recorded))
-        cursor.records(file.folder).insert(file.name,
-                                           {file.state.mtime_ns, file.state.size, current.value(file.relative)});
+        cursor.records(file.folder)
+            .insert(file.name, {file.state.mtime_ns, file.state.size, current.value(file.relative)});
     return left;
 }
 
@@ -231,10 +229,7 @@ std::shared_ptr<SettingsMap> BackupWorker::config() const
     return config_;
 }
 
-QString BackupWorker::backup_folder_setting() const
-{
-    return config()->value(BACKUP_FOLDER_KEY).toString();
-}
+QString BackupWorker::backup_folder_setting() const { return config()->value(BACKUP_FOLDER_KEY).toString(); }
 
 void BackupWorker::set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms)
 {
@@ -421,15 +416,14 @@ void BackupWorker::perform_backup()
     if (failed == entries.size())
         remove_empty_folders(folder);  // an empty folder would count among the kept ones
 
-    const QString result = failed > 0
-                               ? translate("backup_completed_with_errors", {QString::number(failed), folder})
-                               : translate("backup_completed_successfully", {folder});
+    const QString result = failed > 0 ? translate("backup_completed_with_errors", {QString::number(failed), folder})
+                                      : translate("backup_completed_successfully", {folder});
     emit status(result);
     // Read now, from the map in use now: a Save during the run hands over a new one.
     if (initial_backup_complete && config()->value(NOTIFY_ON_BACKUP_KEY, true).toBool())
-        emit notification(translate(failed > 0 ? "backup_completed_with_errors_notification"
-                                               : "backup_complete_notification"),
-                          result);
+        emit notification(
+            translate(failed > 0 ? "backup_completed_with_errors_notification" : "backup_complete_notification"),
+            result);
     cleanup_old_backups();
 }
 

@@ -17,8 +17,7 @@ constexpr std::chrono::nanoseconds DEBOUNCE = std::chrono::seconds(1);
 
 std::chrono::nanoseconds monotonic_now()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 // A "modified" event for a name that does not exist: the kernel reports an unnamed file
@@ -34,11 +33,8 @@ bool names_nothing(const QString &path, const QString &change_type)
 }  // namespace
 
 FolderMonitor::FolderMonitor(const QString &folder_path, QPointer<BackupWorker> backup_worker, QObject *parent)
-    : QThread(parent),
-      folder_path_(folder_path),
-      backup_worker_(std::move(backup_worker)),
-      watcher_factory_([] { return make_recursive_watcher(); }),
-      clock_(monotonic_now)
+    : QThread(parent), folder_path_(folder_path), backup_worker_(std::move(backup_worker)),
+      watcher_factory_([] { return make_recursive_watcher(); }), clock_(monotonic_now)
 {
 }
 
@@ -82,8 +78,7 @@ void FolderMonitor::start_watcher()
     event_handler_ = std::make_unique<FolderChangeHandler>();
     connect(event_handler_.get(), &FolderChangeHandler::file_changed, this, &FolderMonitor::handle_file_change);
     connect(event_handler_.get(), &FolderChangeHandler::events_lost, this, &FolderMonitor::handle_events_lost);
-    connect(event_handler_.get(), &FolderChangeHandler::watch_problem, this,
-            &FolderMonitor::handle_watch_problem);
+    connect(event_handler_.get(), &FolderChangeHandler::watch_problem, this, &FolderMonitor::handle_watch_problem);
     observer_ = watcher_factory_();
     observer_->schedule(event_handler_.get(), folder_path_, true);
     made_observer_ = observer_.get();

@@ -55,8 +55,8 @@ signals:
     void status(const QString &text);
     void file_created();
     // Changes went unreported (the watcher's queue overflowed, a repeat within the
-    // debounce time was dropped, or a folder was renamed with its files). A linked worker is asked for a backup already; a window
-    // whose monitor has no worker can connect this to its own.
+    // debounce time was dropped, or a folder was renamed with its files). A linked worker is asked for a backup
+    // already; a window whose monitor has no worker can connect this to its own.
     void events_lost();
 
 protected:

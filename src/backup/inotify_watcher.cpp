@@ -24,8 +24,8 @@
 namespace {
 
 // IN_ATTRIB too: touch and time-keeping copies change a file without a write.
-constexpr uint32_t WATCH_MASK = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
-                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr uint32_t WATCH_MASK = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO
+                                | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 // The two halves of a rename are queued together; a lone half older than this was a move out.
 constexpr std::chrono::milliseconds MOVE_PAIRING_WAIT(50);
 constexpr size_t READ_BUFFER_SIZE = 64 * 1024;
@@ -90,10 +90,10 @@ void InotifyWatcher::start()
 
     const WalkResult walk = watch_tree(root_, false, true);
     if (walk.top_error)
-        fail_to_watch(folder(), walk.top_error == ENOSPC
-                                    ? QStringLiteral("the system limit on watched folders was reached. ") +
-                                          limit_advice()
-                                    : error_text(walk.top_error));
+        fail_to_watch(folder(),
+                      walk.top_error == ENOSPC
+                          ? QStringLiteral("the system limit on watched folders was reached. ") + limit_advice()
+                          : error_text(walk.top_error));
     start_problems_ = walk_problems(walk);
     launch();
 }
@@ -289,8 +289,7 @@ InotifyWatcher::WalkResult InotifyWatcher::watch_tree(const std::string &top, bo
     return result;
 }
 
-void InotifyWatcher::watch_folder(const std::string &folder, bool report, bool follow, bool is_top,
-                                  WalkResult &result)
+void InotifyWatcher::watch_folder(const std::string &folder, bool report, bool follow, bool is_top, WalkResult &result)
 {
     if (stop_requested())
         return;
@@ -318,8 +317,7 @@ void InotifyWatcher::watch_folder(const std::string &folder, bool report, bool f
         bool is_directory = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat status;
-            is_directory = fstatat(dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           S_ISDIR(status.st_mode);
+            is_directory = fstatat(dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
         }
         std::string path = join_native(folder, name);
         if (report)
@@ -353,8 +351,8 @@ QStringList InotifyWatcher::walk_problems(const WalkResult &result)
         problems << QStringLiteral("The system limit on watched folders was reached: %1 folders under %2 "
                                    "(and the folders inside them) are not watched, so changes in them will "
                                    "not be noticed. ")
-                            .arg(QString::number(result.limit_failures), folder()) +
-                        limit_advice();
+                            .arg(QString::number(result.limit_failures), folder())
+                        + limit_advice();
     }
     if (result.other_failures)
         problems << QStringLiteral("%1 folders under %2 cannot be watched, so changes in them will not be "

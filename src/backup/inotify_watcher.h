@@ -73,8 +73,8 @@ private:
     // Marks the move whose kept-apart watches an event came from.
     void note_detached_event(int wd);
 
-    void deliver_event(void (WatchEventHandler::*call)(const WatchEvent &), const std::string &path,
-                       bool is_directory, const std::string &dest = {});
+    void deliver_event(void (WatchEventHandler::*call)(const WatchEvent &), const std::string &path, bool is_directory,
+                       const std::string &dest = {});
     void deliver_problem(const QString &message);
     QString to_text(const std::string &path) const;
 

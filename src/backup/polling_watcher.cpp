@@ -63,15 +63,13 @@ PollingWatcher::Snapshot PollingWatcher::take_snapshot() const
 
 void PollingWatcher::add_folder(const QString &folder, Snapshot &snapshot) const
 {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                   QDir::Unsorted);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo &info : entries) {
         const QString path = join_path(folder, info.fileName());
         // Links are entries of their own and never followed.
         const bool is_directory = info.isDir() && !info.isSymLink();
-        snapshot.insert(path, {is_directory, is_directory ? 0 : info.size(),
-                               info.lastModified().toMSecsSinceEpoch()});
+        snapshot.insert(path, {is_directory, is_directory ? 0 : info.size(), info.lastModified().toMSecsSinceEpoch()});
         if (is_directory && recursive())
             add_folder(path, snapshot);
     }

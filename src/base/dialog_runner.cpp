@@ -18,8 +18,8 @@ QMessageBox::Icon icon_of(MessageKind kind)
 
 class RealDialogRunner : public DialogRunner {
 public:
-    QMessageBox::StandardButton message(MessageKind kind, QWidget *parent, const QString &title,
-                                        const QString &text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton default_button) override
     {
         QMessageBox box(icon_of(kind), title, text, buttons, parent);
@@ -55,8 +55,8 @@ DialogRunner *current_runner = &real_runner;
 
 void set_dialog_runner(DialogRunner *runner) { current_runner = runner ? runner : &real_runner; }
 
-QMessageBox::StandardButton show_message(MessageKind kind, QWidget *parent, const QString &title,
-                                         const QString &text, QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton show_message(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton default_button)
 {
     return current_runner->message(kind, parent, title, text, buttons, default_button);

@@ -20,8 +20,8 @@ public:
                                                 QMessageBox::StandardButton default_button) = 0;
     // Shows the box and returns at once, so the event loop goes on while it is open;
     // on_closed runs once the user has closed it.
-    virtual void message_nonblocking(MessageKind kind, QWidget *parent, const QString &title,
-                                     const QString &text, std::function<void()> on_closed) = 0;
+    virtual void message_nonblocking(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+                                     std::function<void()> on_closed) = 0;
     virtual int exec(QDialog *dialog) = 0;
     virtual QString choose_folder(QWidget *parent, const QString &caption, const QString &start_folder) = 0;
 };
@@ -30,8 +30,7 @@ public:
 void set_dialog_runner(DialogRunner *runner);
 
 // Box texts are shown as plain text: paths and file names must never be read as markup.
-QMessageBox::StandardButton show_message(MessageKind kind, QWidget *parent, const QString &title,
-                                         const QString &text,
+QMessageBox::StandardButton show_message(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
                                          QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                          QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 // For a box that may come again while it is open (a lasting error): it neither

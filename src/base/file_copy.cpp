@@ -20,8 +20,8 @@ namespace {
 
 [[noreturn]] void fail(const char *what, const QString &path, int error)
 {
-    const QString text = QStringLiteral("%1 '%2': %3")
-                             .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)));
+    const QString text =
+        QStringLiteral("%1 '%2': %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)));
     throw std::runtime_error(text.toStdString());
 }
 
@@ -62,8 +62,8 @@ Side copy_range(int from, int to, qint64 offset, qint64 length, bool &kernel_cop
         if (n < 0 && errno == EINTR)
             continue;
         // Some file systems report 0 at once instead of refusing; read those plainly.
-        const bool unsupported = n == 0 || errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP
-                                 || errno == EINVAL || errno == EPERM;
+        const bool unsupported =
+            n == 0 || errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL || errno == EPERM;
         if (!unsupported)
             return Side::target;
         kernel_copy = false;
@@ -254,8 +254,7 @@ QString file_behind_link(const QString &target)
 
 }  // namespace
 
-CopiedFile copy_file_with_metadata(const QString &source, const QString &given_target, CopySync sync,
-                                   TargetLink link)
+CopiedFile copy_file_with_metadata(const QString &source, const QString &given_target, CopySync sync, TargetLink link)
 {
     const QByteArray source_name = QFile::encodeName(source);
     struct stat before;
@@ -374,8 +373,7 @@ bool keeps_nanosecond_times(unsigned long file_system_type)
     case 0xCA451A4E:  // bcachefs
     case 0x794C7630:  // overlayfs, whose times are those of the file systems below
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -36,15 +36,10 @@ void write_record(const char *level, const QString &message)
 void qt_message_handler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     switch (type) {
-    case QtWarningMsg:
-        write_record("WARNING", message);
-        break;
+    case QtWarningMsg: write_record("WARNING", message); break;
     case QtCriticalMsg:
-    case QtFatalMsg:
-        write_record("ERROR", message);
-        break;
-    default:
-        break;  // below the INFO threshold
+    case QtFatalMsg: write_record("ERROR", message); break;
+    default: break;  // below the INFO threshold
     }
 }
 

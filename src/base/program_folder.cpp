@@ -8,7 +8,7 @@
 namespace {
 std::mutex override_mutex;
 QString override_folder;
-}
+}  // namespace
 
 void set_program_folder_override(const QString &folder)
 {

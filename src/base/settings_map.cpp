@@ -13,8 +13,8 @@ const QStringList &setting_keys()
 QVariantMap default_settings()
 {
     return {
-        {SOURCE_FOLDER_KEY, QString()},    {BACKUP_FOLDER_KEY, QString()}, {NOTIFY_ON_CHANGE_KEY, true},
-        {NOTIFY_ON_BACKUP_KEY, true}, {AUTO_START_MONITOR_KEY, true},
+        {SOURCE_FOLDER_KEY, QString()}, {BACKUP_FOLDER_KEY, QString()}, {NOTIFY_ON_CHANGE_KEY, true},
+        {NOTIFY_ON_BACKUP_KEY, true},   {AUTO_START_MONITOR_KEY, true},
     };
 }
 

@@ -7,11 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -56,8 +56,7 @@ bool walk_folder(const QString &folder, const DirectoryId &skip,
                  const std::function<void(const QString &, const QString &, const FileStatus &)> &visit)
 {
     // Closed also when visit throws.
-    std::unique_ptr<DIR, int (*)(DIR *)> open_listing(::opendir(QFile::encodeName(folder).constData()),
-                                                      ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR *)> open_listing(::opendir(QFile::encodeName(folder).constData()), ::closedir);
     DIR *listing = open_listing.get();
     if (!listing)
         return false;
@@ -119,7 +118,8 @@ void walk_source_files(
     walk_folder(source, skip, visit);
 }
 
-void walk_source_names(const QString &source, const std::function<bool(const QString &folder, const QString &name)> &visit)
+void walk_source_names(const QString &source,
+                       const std::function<bool(const QString &folder, const QString &name)> &visit)
 {
     if (source.isEmpty())
         return;

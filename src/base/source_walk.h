@@ -29,4 +29,5 @@ void walk_source_files(
 // (only links and entries of unknown type are looked up). Folders that cannot be
 // listed are passed over. A visit that returns false ends the walk. Deep nesting
 // costs no stack.
-void walk_source_names(const QString &source, const std::function<bool(const QString &folder, const QString &name)> &visit);
+void walk_source_names(const QString &source,
+                       const std::function<bool(const QString &folder, const QString &name)> &visit);

@@ -26,19 +26,16 @@ struct KindInfo {
 const KindInfo &info_of(DocumentKind kind)
 {
     static const KindInfo workbook{&XLSX_AVAILABLE, read_workbook_text, "error_reading_excel",
-                                   "Excel file", "Excel files", "The Excel (.xlsx) reader"};
+                                   "Excel file",    "Excel files",      "The Excel (.xlsx) reader"};
     static const KindInfo document{&DOCX_AVAILABLE, read_document_text, "error_reading_docx",
-                                   "Word document", "Word documents", "The Word (.docx) reader"};
-    static const KindInfo presentation{&PPTX_AVAILABLE, read_presentation_text, "error_reading_pptx",
-                                       "PowerPoint presentation", "PowerPoint presentations",
-                                       "The PowerPoint (.pptx) reader"};
+                                   "Word document", "Word documents",   "The Word (.docx) reader"};
+    static const KindInfo presentation{
+        &PPTX_AVAILABLE,           read_presentation_text,     "error_reading_pptx",
+        "PowerPoint presentation", "PowerPoint presentations", "The PowerPoint (.pptx) reader"};
     switch (kind) {
-    case DocumentKind::Workbook:
-        return workbook;
-    case DocumentKind::WordDocument:
-        return document;
-    case DocumentKind::Presentation:
-        break;
+    case DocumentKind::Workbook: return workbook;
+    case DocumentKind::WordDocument: return document;
+    case DocumentKind::Presentation: break;
     }
     return presentation;
 }
@@ -47,8 +44,8 @@ QString missing_reader_note(const KindInfo &info, DocumentTextUse use)
 {
     const QString reader = QLatin1String(info.reader_name);
     if (use == DocumentTextUse::Preview)
-        return translate("unsupported_format") + "\n\nNote: " + reader + " is required to read " +
-               QLatin1String(info.files_kind) + ".";
+        return translate("unsupported_format") + "\n\nNote: " + reader + " is required to read "
+               + QLatin1String(info.files_kind) + ".";
     return QLatin1String(info.file_kind) + ": " + reader + " is required to read the content";
 }
 

@@ -1,8 +1,8 @@
 #include "history/file_browser_entries.h"
 
-#include "base/source_walk.h"
 #include "base/code_point_order.h"
 #include "base/join_path.h"
+#include "base/source_walk.h"
 #include "i18n/translations.h"
 
 #include <QDir>
@@ -43,7 +43,8 @@ std::optional<qint64> list_browser_files(const QString &source, int max_files, T
         if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISDIR(info.st_mode))
             return true;
         const double mtime = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
-        entries.append({QDir::toNativeSeparators(path.mid(prefix)), path, qint64(info.st_size), mtime, file_type(name)});
+        entries.append(
+            {QDir::toNativeSeparators(path.mid(prefix)), path, qint64(info.st_size), mtime, file_type(name)});
         return ++listed < max_files;
     });
     if (listed < max_files)

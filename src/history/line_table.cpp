@@ -68,8 +68,8 @@ Sequence sequence_at(const char *p, const char *end)
     if (lead >= 0xC0 && lead < 0xE0 && end - p >= 2)
         return {2, is_line_end_unit(static_cast<char16_t>((lead & 0x1F) << 6 | (byte(1) & 0x3F)))};
     if (lead >= 0xE0 && lead < 0xF0 && end - p >= 3)
-        return {3, is_line_end_unit(static_cast<char16_t>((lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 |
-                                                          (byte(2) & 0x3F)))};
+        return {
+            3, is_line_end_unit(static_cast<char16_t>((lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F)))};
     // Beyond the BMP (no line ends there), or a stray byte.
     return {lead >= 0xF0 && end - p >= 4 ? 4 : 1, false};
 }

@@ -11,10 +11,7 @@ struct HashedLine {
     std::uint64_t hash;
 };
 
-inline bool same_line(const HashedLine &a, const HashedLine &b)
-{
-    return a.hash == b.hash && a.text == b.text;
-}
+inline bool same_line(const HashedLine &a, const HashedLine &b) { return a.hash == b.hash && a.text == b.text; }
 
 // Whether a character ends a line for the comparison (CR also as the start of CRLF).
 inline bool is_line_end_unit(char16_t unit)
@@ -29,10 +26,8 @@ inline bool is_line_end_unit(char16_t unit)
     case 0x1E:
     case 0x85:
     case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
+    case 0x2029: return true;
+    default: return false;
     }
 }
 

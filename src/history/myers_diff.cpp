@@ -32,9 +32,8 @@ struct Split {
 class MiddleSnakeSearch {
 public:
     MiddleSnakeSearch(const std::vector<int> &a, const std::vector<int> &b, int cost_limit, long long allowance)
-        : a_(a), b_(b), cost_limit_(cost_limit), allowance_(allowance),
-          forward_(a.size() + b.size() + 3), backward_(a.size() + b.size() + 3),
-          diagonal_offset_(static_cast<int>(b.size()) + 1)
+        : a_(a), b_(b), cost_limit_(cost_limit), allowance_(allowance), forward_(a.size() + b.size() + 3),
+          backward_(a.size() + b.size() + 3), diagonal_offset_(static_cast<int>(b.size()) + 1)
     {
     }
 
@@ -151,8 +150,8 @@ private:
     const std::vector<int> &a_;
     const std::vector<int> &b_;
     const int cost_limit_;
-    const long long allowance_;  // work that all searches together may spend before the cut applies
-    long long spent_ = 0;        // diagonals tried and snake steps taken so far
+    const long long allowance_;            // work that all searches together may spend before the cut applies
+    long long spent_ = 0;                  // diagonals tried and snake steps taken so far
     std::vector<int> forward_, backward_;  // furthest x per diagonal x - y
     const int diagonal_offset_;
 };

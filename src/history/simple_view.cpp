@@ -45,8 +45,7 @@ QString parse_section_header(const QString &header_line, const QString &code)
     if (open < 0)
         return translate_in(code, "unknown_section");
     const qsizetype close = header_line.indexOf(u"@@", open + 2);
-    const QString range =
-        strip_unicode_space(header_line.mid(open + 2, close < 0 ? -1 : close - open - 2));
+    const QString range = strip_unicode_space(header_line.mid(open + 2, close < 0 ? -1 : close - open - 2));
     const qsizetype blank = range.indexOf(u' ');
     if (blank < 0)
         return translate_in(code, "unknown_section");

@@ -84,8 +84,8 @@ std::vector<std::vector<Run>> group_sections(std::vector<Run> runs)
     std::vector<Run> section;
     for (Run run : runs) {
         if (run.equal && run.first_end - run.first_begin > 2 * CONTEXT) {
-            section.push_back({true, run.first_begin, run.first_begin + CONTEXT, run.second_begin,
-                               run.second_begin + CONTEXT});
+            section.push_back(
+                {true, run.first_begin, run.first_begin + CONTEXT, run.second_begin, run.second_begin + CONTEXT});
             sections.push_back(section);
             section.clear();
             run.first_begin = run.first_end - CONTEXT;
@@ -140,8 +140,8 @@ DiffText unified_diff(const QByteArray &first_text, const QByteArray &second_tex
     out.append_copy("\n+++ ");
     out.append_copy(second_label);
     for (const std::vector<Run> &section : sections) {
-        out.append_copy("\n@@ -" + format_range(section.front().first_begin, section.back().first_end) + " +" +
-                        format_range(section.front().second_begin, section.back().second_end) + " @@");
+        out.append_copy("\n@@ -" + format_range(section.front().first_begin, section.back().first_end) + " +"
+                        + format_range(section.front().second_begin, section.back().second_end) + " @@");
         for (const Run &run : section) {
             if (run.equal) {
                 append_lines(out, "\n ", first, run.first_begin, run.first_end);

@@ -28,8 +28,8 @@ QString date_letters_of(const QString &code, bool *elapsed)
         } else if (c == QLatin1Char('[')) {
             const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
             const QString inside = code.mid(i + 1, (close < 0 ? code.size() : close) - i - 1).toLower();
-            if (!inside.isEmpty() && (inside.count(inside.at(0)) == inside.size()) &&
-                QStringLiteral("hms").contains(inside.at(0))) {
+            if (!inside.isEmpty() && (inside.count(inside.at(0)) == inside.size())
+                && QStringLiteral("hms").contains(inside.at(0))) {
                 letters += inside.at(0);
                 *elapsed = true;
             }
@@ -171,8 +171,8 @@ NumberKind number_kind(int format_id, const QString &format_code)
     const QString letters = date_letters_of(format_code, &elapsed);
     const bool time = letters.contains(QLatin1Char('h')) || letters.contains(QLatin1Char('s'));
     // "m" alone is a month; beside hours or seconds it is minutes.
-    const bool date = letters.contains(QLatin1Char('d')) || letters.contains(QLatin1Char('y')) ||
-                      (!time && letters.contains(QLatin1Char('m')));
+    const bool date = letters.contains(QLatin1Char('d')) || letters.contains(QLatin1Char('y'))
+                      || (!time && letters.contains(QLatin1Char('m')));
     if (date && time)
         return NumberKind::DateTime;
     if (date)
@@ -269,7 +269,10 @@ std::string decode_xml_string_escapes(std::string_view text)
     return result;
 }
 
-QString decode_xml_string_escapes(const QString &text) { return utf16_of(decode_xml_string_escapes(text.toStdString())); }
+QString decode_xml_string_escapes(const QString &text)
+{
+    return utf16_of(decode_xml_string_escapes(text.toStdString()));
+}
 
 void append_escaped_cell_text(std::string &out, std::string_view utf8)
 {

@@ -40,14 +40,11 @@ const KnownNamespace KNOWN_NAMESPACES[] = {
 QString xml_error_text(XML_Error code)
 {
     switch (code) {
-    case XML_ERROR_TAG_MISMATCH:
-        return QStringLiteral("Opening and ending tag mismatch.");
+    case XML_ERROR_TAG_MISMATCH: return QStringLiteral("Opening and ending tag mismatch.");
     case XML_ERROR_NO_ELEMENTS:
     case XML_ERROR_UNCLOSED_TOKEN:
-    case XML_ERROR_PARTIAL_CHAR:
-        return QStringLiteral("Premature end of document.");
-    default:
-        return QString::fromUtf8(XML_ErrorString(code));
+    case XML_ERROR_PARTIAL_CHAR: return QStringLiteral("Premature end of document.");
+    default: return QString::fromUtf8(XML_ErrorString(code));
     }
 }
 
@@ -107,8 +104,7 @@ struct XmlPart::State {
 
     // No exception may cross the tokenizer's C frames: one is kept, the parse
     // stopped, and the exception thrown again once the tokenizer has returned.
-    template <typename Step>
-    static void guarded(void *data, Step step)
+    template <typename Step> static void guarded(void *data, Step step)
     {
         State &state = *static_cast<State *>(data);
         try {
@@ -156,8 +152,8 @@ struct XmlPart::State {
                 state.tokens.events.back().name_size += static_cast<std::uint32_t>(size);
                 return;
             }
-            state.tokens.events.push_back({Token::Text, Ns::None, state.store(text, size_t(size)),
-                                    static_cast<std::uint32_t>(size), 0, 0});
+            state.tokens.events.push_back(
+                {Token::Text, Ns::None, state.store(text, size_t(size)), static_cast<std::uint32_t>(size), 0, 0});
         });
     }
 
@@ -244,8 +240,8 @@ XmlPart::~XmlPart()
 {
     // Buffers grown by a hostile part are not kept.
     State &state = *state_;
-    if (state.tokens.arena.capacity() > (1 << 20) || state.tokens.events.capacity() > (1 << 16) ||
-        state.tokens.attributes.capacity() > (1 << 16) || !XML_ParserReset(state.parser, nullptr))
+    if (state.tokens.arena.capacity() > (1 << 20) || state.tokens.events.capacity() > (1 << 16)
+        || state.tokens.attributes.capacity() > (1 << 16) || !XML_ParserReset(state.parser, nullptr))
         return;
     state.tokens.arena.clear();
     state.tokens.events.clear();
@@ -280,8 +276,8 @@ XmlPart::Token XmlPart::next_chunk()
             std::rethrow_exception(state.exception);
         if (status != XML_STATUS_OK) {
             if (state.error.isEmpty())
-                state.error = xml_error_text(XML_GetErrorCode(state.parser)) + " at line " +
-                              QString::number(XML_GetCurrentLineNumber(state.parser));
+                state.error = xml_error_text(XML_GetErrorCode(state.parser)) + " at line "
+                              + QString::number(XML_GetCurrentLineNumber(state.parser));
             state.done = true;
         } else if (count == 0) {
             state.done = true;
@@ -296,13 +292,10 @@ bool XmlPart::next_start_element()
 {
     for (;;) {
         switch (next()) {
-        case Token::StartElement:
-            return true;
+        case Token::StartElement: return true;
         case Token::EndElement:
-        case Token::End:
-            return false;
-        case Token::Text:
-            break;
+        case Token::End: return false;
+        case Token::Text: break;
         }
     }
 }
@@ -322,18 +315,13 @@ void XmlPart::walk_element(std::string *text)
     int depth = 1;
     while (depth > 0) {
         switch (next()) {
-        case Token::StartElement:
-            ++depth;
-            break;
-        case Token::EndElement:
-            --depth;
-            break;
+        case Token::StartElement: ++depth; break;
+        case Token::EndElement: --depth; break;
         case Token::Text:
             if (text && depth == 1)
                 *text += this->text();
             break;
-        case Token::End:
-            return;
+        case Token::End: return;
         }
     }
 }

@@ -173,4 +173,3 @@ QString ZipPackage::main_part() const
         fail("no main document part");
     return part;
 }
-

@@ -29,8 +29,7 @@ struct Relationship {
 };
 
 // The part that the first internal relationship matching `wanted` points to; empty when none.
-template <typename Predicate>
-QString relationship_target(const QVector<Relationship> &relationships, Predicate wanted)
+template <typename Predicate> QString relationship_target(const QVector<Relationship> &relationships, Predicate wanted)
 {
     for (const Relationship &relationship : relationships)
         if (!relationship.external && wanted(relationship))

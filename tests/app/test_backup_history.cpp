@@ -21,8 +21,8 @@ private slots:
     void rows_newest_first_with_display_text()
     {
         const QString backup = TestEnvironment::current().make_folder("history_backup");
-        for (const char *name : {"20250723_141502", "20250724_090000", "20241231_235959", "old-copy_2",
-                                    "empty", "\xF0\x9F\x93\x81 emoji", "\xEF\xBC\xA1 fullwidth"})
+        for (const char *name : {"20250723_141502", "20250724_090000", "20241231_235959", "old-copy_2", "empty",
+                                 "\xF0\x9F\x93\x81 emoji", "\xEF\xBC\xA1 fullwidth"})
             QDir().mkpath(backup + "/" + QString::fromUtf8(name));
         write_file(backup + "/20991231_000000", QByteArray());  // a file, not listed
         write_file(backup + "/20250723_141502/copy.txt", QByteArray());

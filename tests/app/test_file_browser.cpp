@@ -104,10 +104,13 @@ private slots:
         // The two bananas tie in lower case and keep their walk order.
         const QHash<QString, int> walk = walk_index(window);
         const bool upper_first = walk.value("Banana.md") < walk.value("banana.md");
-        const QStringList bananas = upper_first ? QStringList{"Banana.md", "banana.md"}
-                                                : QStringList{"banana.md", "Banana.md"};
+        const QStringList bananas =
+            upper_first ? QStringList{"Banana.md", "banana.md"} : QStringList{"banana.md", "Banana.md"};
         const QStringList expected = QStringList{".bashrc", "apple.txt"} + bananas
-                                     + QStringList{"cherry.csv", "sub/Deep.PY", "sub/inner/x.json", "trailing.",
+                                     + QStringList{"cherry.csv",
+                                                   "sub/Deep.PY",
+                                                   "sub/inner/x.json",
+                                                   "trailing.",
                                                    QString::fromUtf8("\xEF\xBC\xA1 wide.txt"),
                                                    QString::fromUtf8("\xF0\x9F\x93\x81 folder.txt")};
         QCOMPARE(list_rows(window.file_browser), expected);
@@ -126,14 +129,22 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
-        QTest::newRow("plain") << "a.TXT" << ".txt";
-        QTest::newRow("two dots") << "a.tar.GZ" << ".gz";
-        QTest::newRow("leading dot only") << ".bashrc" << "";
-        QTest::newRow("leading dots only") << "..x" << "";
-        QTest::newRow("leading dots then extension") << "...a.b" << ".b";
-        QTest::newRow("trailing dot") << "name." << ".";
-        QTest::newRow("no dot") << "Makefile" << "";
-        QTest::newRow("dot in folder only") << "dir.d/file" << "";
+        QTest::newRow("plain") << "a.TXT"
+                               << ".txt";
+        QTest::newRow("two dots") << "a.tar.GZ"
+                                  << ".gz";
+        QTest::newRow("leading dot only") << ".bashrc"
+                                          << "";
+        QTest::newRow("leading dots only") << "..x"
+                                           << "";
+        QTest::newRow("leading dots then extension") << "...a.b"
+                                                     << ".b";
+        QTest::newRow("trailing dot") << "name."
+                                      << ".";
+        QTest::newRow("no dot") << "Makefile"
+                                << "";
+        QTest::newRow("dot in folder only") << "dir.d/file"
+                                            << "";
     }
 
     void file_type()

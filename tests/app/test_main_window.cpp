@@ -171,7 +171,8 @@ private slots:
             MainWindow window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            for (MonitorLook look : {MonitorLook::Stopped, MonitorLook::RunningStarted, MonitorLook::RunningAutoStarted})
+            for (MonitorLook look :
+                 {MonitorLook::Stopped, MonitorLook::RunningStarted, MonitorLook::RunningAutoStarted})
                 window.set_monitor_look(look);
             window.progress_bar->show();
             window.progress_bar->setValue(40);

@@ -16,10 +16,7 @@
 
 namespace {
 
-bool any_row_contains(const QListWidget *list, const QString &text)
-{
-    return !list_rows(list).filter(text).isEmpty();
-}
+bool any_row_contains(const QListWidget *list, const QString &text) { return !list_rows(list).filter(text).isEmpty(); }
 
 }  // namespace
 
@@ -109,7 +106,8 @@ private slots:
         window.start_monitor();
         QVERIFY(window.monitor->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(folders_holding(backup, "sub/b.txt").size() == copies_before + 1, THREAD_WAIT_MS);
-        QCOMPARE(read_file(folders_holding(backup, "sub/b.txt").last() + "/sub/b.txt"), QByteArray("edited while stopped"));
+        QCOMPARE(read_file(folders_holding(backup, "sub/b.txt").last() + "/sub/b.txt"),
+                 QByteArray("edited while stopped"));
         window.stop_monitor();
         QTRY_VERIFY_WITH_TIMEOUT(window.monitor->isFinished(), THREAD_WAIT_MS);
 

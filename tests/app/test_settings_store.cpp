@@ -12,10 +12,7 @@
 class TestSettingsStore : public QObject {
     Q_OBJECT
 
-    static QString general_section(QString text)
-    {
-        return text.remove(QStringLiteral("[General]\n"));
-    }
+    static QString general_section(QString text) { return text.remove(QStringLiteral("[General]\n")); }
 
     // A path under the temporary root, never made.
     static QString scratch_path(const QString &relative)
@@ -44,8 +41,8 @@ private slots:
         QTest::newRow("real bool false") << QVariant(false) << on << QVariant(false);
         QTest::newRow("number 2") << QVariant(2) << QVariant(false) << QVariant(true);
         QTest::newRow("number 0") << QVariant(0) << on << QVariant(false);
-        QTest::newRow("folder text unchanged") << QVariant("/no/such/Folder ") << QVariant(QString())
-                                               << QVariant("/no/such/Folder ");
+        QTest::newRow("folder text unchanged")
+            << QVariant("/no/such/Folder ") << QVariant(QString()) << QVariant("/no/such/Folder ");
     }
 
     void stored_value_conversion()
@@ -75,9 +72,11 @@ private slots:
         QTest::newRow("name prefix is a sibling") << data + "/src" << data + "/src2" << false;
         QTest::newRow("source inside backup") << data + "/src/docs" << data + "/src" << false;
         QTest::newRow("relative and absolute") << "data/src" << data + "/src/b" << false;
-        QTest::newRow("both relative") << "data/src" << "data/src/b" << true;
+        QTest::newRow("both relative") << "data/src"
+                                       << "data/src/b" << true;
         QTest::newRow("root source") << "/" << data + "/backup" << true;
-        QTest::newRow("empty source") << "" << "backup" << false;
+        QTest::newRow("empty source") << ""
+                                      << "backup" << false;
         QTest::newRow("case differs") << data + "/Src" << data + "/src/b" << false;
     }
 
@@ -100,22 +99,27 @@ private slots:
         // Never existing, under the temporary root: an automatic start finds nothing to watch.
         const QString src = scratch_path("data/src");
         const QString backup = scratch_path("data/backup");
-        QTest::newRow("empty store") << "" << "" << "" << defaults << false;
+        QTest::newRow("empty store") << ""
+                                     << ""
+                                     << "" << defaults << false;
         QTest::newRow("text booleans true spellings")
-            << "notify_on_change=True\nnotify_on_backup=TRUE\nauto_start_monitor=true\n" << "" << ""
-            << defaults << false;
+            << "notify_on_change=True\nnotify_on_backup=TRUE\nauto_start_monitor=true\n"
+            << ""
+            << "" << defaults << false;
         QTest::newRow("text booleans that are not true")
-            << "notify_on_change=1\nnotify_on_backup=yes\nauto_start_monitor=\n" << "" << ""
-            << QList<bool>{false, false, false} << false;
-        QTest::newRow("missing keys keep defaults")
-            << "backup_folder=" + backup + "\nauto_start_monitor=false\n" << "" << backup
-            << QList<bool>{true, true, false} << false;
-        QTest::newRow("missing folder kept as stored")
-            << "source_folder=" + src + "\nbackup_folder=" + backup + "\n" << src << backup << defaults << false;
-        QTest::newRow("same folder") << "source_folder=" + src + "\nbackup_folder=" + src + "\n" << "" << ""
-                                     << defaults << true;
-        QTest::newRow("nested") << "source_folder=" + src + "\nbackup_folder=" + src + "/./b//c\n" << "" << ""
-                                << defaults << true;
+            << "notify_on_change=1\nnotify_on_backup=yes\nauto_start_monitor=\n"
+            << ""
+            << "" << QList<bool>{false, false, false} << false;
+        QTest::newRow("missing keys keep defaults") << "backup_folder=" + backup + "\nauto_start_monitor=false\n"
+                                                    << "" << backup << QList<bool>{true, true, false} << false;
+        QTest::newRow("missing folder kept as stored") << "source_folder=" + src + "\nbackup_folder=" + backup + "\n"
+                                                       << src << backup << defaults << false;
+        QTest::newRow("same folder") << "source_folder=" + src + "\nbackup_folder=" + src + "\n"
+                                     << ""
+                                     << "" << defaults << true;
+        QTest::newRow("nested") << "source_folder=" + src + "\nbackup_folder=" + src + "/./b//c\n"
+                                << ""
+                                << "" << defaults << true;
         QTest::newRow("sibling with ..") << "source_folder=" + src + "\nbackup_folder=" + src + "/../backup\n"
                                          << src << src + "/../backup" << defaults << false;
     }

@@ -19,8 +19,8 @@
 
 namespace {
 
-const QString BACKUP_INSIDE_SOURCE
-    = "Backup folder cannot be inside the source folder!\nThis would create an infinite backup loop.";
+const QString BACKUP_INSIDE_SOURCE =
+    "Backup folder cannot be inside the source folder!\nThis would create an infinite backup loop.";
 
 // A fresh folder holding one file, a.txt.
 QString source_folder(const QString &name)

@@ -126,12 +126,21 @@ private slots:
         QTest::addColumn<QString>("change_type");  // empty: a copy's line
         QTest::addColumn<QString>("entry");
         const QString path = "/src/dir with space/r&d <1>.txt";
-        QTest::newRow("modified") << "EN" << "modified" << "Modified: " + path;
-        QTest::newRow("created") << "EN" << "created" << "Created: " + path;
-        QTest::newRow("deleted") << "EN" << "deleted" << "Deleted: " + path;
-        QTest::newRow("modified in German") << "DE" << "modified" << "Modified: " + path;
+        QTest::newRow("modified") << "EN"
+                                  << "modified"
+                                  << "Modified: " + path;
+        QTest::newRow("created") << "EN"
+                                 << "created"
+                                 << "Created: " + path;
+        QTest::newRow("deleted") << "EN"
+                                 << "deleted"
+                                 << "Deleted: " + path;
+        QTest::newRow("modified in German") << "DE"
+                                            << "modified"
+                                            << "Modified: " + path;
         QTest::newRow("copied") << "EN" << QString() << "Backed up: " + path;
-        QTest::newRow("copied in German") << "DE" << QString() << filled(MultiLanguage::text("DE", "backed_up"), {path});
+        QTest::newRow("copied in German")
+            << "DE" << QString() << filled(MultiLanguage::text("DE", "backed_up"), {path});
     }
 
     void recent_changes_lines()
@@ -251,10 +260,13 @@ private slots:
         MainWindow window;
         Reporter reporter;
         connect(&reporter, &Reporter::status, &window, &MainWindow::update_status, Qt::QueuedConnection);
-        const auto failure = [](int i) { return QString("Failed to backup /src/f%1.txt, No space left on device").arg(i); };
+        const auto failure = [](int i) {
+            return QString("Failed to backup /src/f%1.txt, No space left on device").arg(i);
+        };
         for (int i = 0; i < FAILURES; ++i) {
             if (i == FAILURES / 2)
-                QMetaObject::invokeMethod(&window, [&window] { window.on_backup_worker_finished(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &window, [&window] { window.on_backup_worker_finished(); }, Qt::QueuedConnection);
             emit reporter.status(failure(i));
         }
         QTRY_COMPARE_WITH_TIMEOUT(window.status_bar->document()->blockCount(), FAILURES + 1, THREAD_WAIT_MS);
@@ -290,8 +302,7 @@ private slots:
         window.show_notification("title", "message");
         QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
         QFile::remove(icon);
-        QCOMPARE(notify_calls(),
-                 (QList<QStringList>{{"--app-name=Wendlecove", "-i", icon, "--", "title", "message"}}));
+        QCOMPARE(notify_calls(), (QList<QStringList>{{"--app-name=Wendlecove", "-i", icon, "--", "title", "message"}}));
     }
 
     void change_notification_data()
@@ -299,10 +310,14 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("change_type");
         QTest::addColumn<bool>("notify");
-        QTest::newRow("modified") << "EN" << "modified" << true;
-        QTest::newRow("deleted") << "EN" << "deleted" << true;
-        QTest::newRow("modified in German") << "DE" << "modified" << true;
-        QTest::newRow("notify_on_change off") << "EN" << "modified" << false;
+        QTest::newRow("modified") << "EN"
+                                  << "modified" << true;
+        QTest::newRow("deleted") << "EN"
+                                 << "deleted" << true;
+        QTest::newRow("modified in German") << "DE"
+                                            << "modified" << true;
+        QTest::newRow("notify_on_change off") << "EN"
+                                              << "modified" << false;
     }
 
     void change_notification()
@@ -320,9 +335,9 @@ private slots:
         }
         const QString time = LINE.match(window.file_list->item(0)->text()).captured(1);
         const QString word = MultiLanguage::text(language, "file_change_" + change_type);
-        const QStringList expected
-            = notify_arguments(filled(MultiLanguage::text(language, "file_changed_notification"), {time}),
-                               filled(MultiLanguage::text(language, "detected_change_message"), {word, "report.txt"}));
+        const QStringList expected =
+            notify_arguments(filled(MultiLanguage::text(language, "file_changed_notification"), {time}),
+                             filled(MultiLanguage::text(language, "detected_change_message"), {word, "report.txt"}));
         QTRY_VERIFY_WITH_TIMEOUT(!notify_calls().isEmpty(), THREAD_WAIT_MS);
         QCOMPARE(notify_calls(), QList<QStringList>{expected});
     }

@@ -97,7 +97,8 @@ private slots:
         QTest::addColumn<QStringList>("edited");    // changed while the program was closed
         QTest::addColumn<QStringList>("outdated");  // a later run holds another state of these
         QTest::addColumn<QStringList>("copied");
-        QTest::newRow("never copied") << QStringList{} << QStringList{} << QStringList{} << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("never copied") << QStringList{} << QStringList{} << QStringList{}
+                                      << QStringList{"a.txt", "b.txt"};
         QTest::newRow("edited while closed")
             << QStringList{"a.txt", "b.txt"} << QStringList{"a.txt"} << QStringList{} << QStringList{"a.txt"};
         // A kill during a run: only some copies were made.
@@ -170,8 +171,8 @@ private slots:
     {
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<bool>("request_pending");
-        for (const char *replacement : {"backup folder choice", "unlisted folder, then backup folder choice",
-                                        "Start Monitor"}) {
+        for (const char *replacement :
+             {"backup folder choice", "unlisted folder, then backup folder choice", "Start Monitor"}) {
             QTest::addRow("%s, request pending", replacement) << QString(replacement) << true;
             QTest::addRow("%s, later request", replacement) << QString(replacement) << false;
         }

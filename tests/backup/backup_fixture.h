@@ -45,7 +45,8 @@ inline struct stat stat_of(const QString &path)
 struct FileImage {
     QByteArray content;
     mode_t mode = 0;
-    struct timespec atime {}, mtime {};
+    struct timespec atime {
+    }, mtime{};
 };
 
 inline FileImage image_of(const QString &path)

@@ -12,8 +12,13 @@ class TestBackupCleanup : public QObject {
     std::shared_ptr<SettingsMap> settings;
     const QDateTime base = QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0));
     // Names that must never be counted or removed.
-    const QStringList junk_folders = {"old", "20250723_141502_x", "2025-07-23", "20251340_000000",
-                                      "20250230_120000", "20250101_246000", "2025010_1000000"};
+    const QStringList junk_folders = {"old",
+                                      "20250723_141502_x",
+                                      "2025-07-23",
+                                      "20251340_000000",
+                                      "20250230_120000",
+                                      "20250101_246000",
+                                      "2025010_1000000"};
 
     QString name_at(int minutes) const { return timestamp_folder_name(base.addSecs(minutes * 60)); }
 
@@ -41,7 +46,6 @@ class TestBackupCleanup : public QObject {
             paths << backup + "/" + name_at(i);
         return paths;
     }
-
 
     void verify_junk_untouched()
     {
@@ -142,8 +146,8 @@ private slots:
         const QStringList lines = fixture::log_since(before);
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines.at(0).endsWith(" - INFO - Removed old backup: " + link()), qPrintable(lines.at(0)));
-        QVERIFY2(lines.at(1).contains(" - ERROR - Failed to remove old backup " + oldest + ": it holds the source folder "
-                                      + source),
+        QVERIFY2(lines.at(1).contains(" - ERROR - Failed to remove old backup " + oldest
+                                      + ": it holds the source folder " + source),
                  qPrintable(lines.at(1)));
         QVERIFY2(lines.at(2).endsWith(" - INFO - Removed old backup: " + backup + "/" + name_at(1)),
                  qPrintable(lines.at(2)));

@@ -93,8 +93,8 @@ private slots:
 
     void the_newest_copy_decides()
     {
-        for (const char *name : {"kept.txt", "sub/later.txt", "changed.txt", "resized.txt", "never.txt",
-                                 "retimed.txt", "piped.txt", "linked.txt"})
+        for (const char *name : {"kept.txt", "sub/later.txt", "changed.txt", "resized.txt", "never.txt", "retimed.txt",
+                                 "piped.txt", "linked.txt"})
             fixture::write_file(source + "/" + QString(name), "state");
         fixture::set_times(source + "/kept.txt", 1700000000, 123456789);
         // An old copy of another state, and a newer one of this state.
@@ -116,8 +116,8 @@ private slots:
         QVERIFY(QFile::link(source + "/linked.txt", backup + "/20250101_000000/linked.txt"));
         // Not a timestamp folder, so never read.
         copy_into("holiday", "never.txt");
-        const QStringList all{"kept.txt", "sub/later.txt", "changed.txt", "resized.txt", "never.txt",
-                              "retimed.txt", "piped.txt", "linked.txt"};
+        const QStringList all{"kept.txt",  "sub/later.txt", "changed.txt", "resized.txt",
+                              "never.txt", "retimed.txt",   "piped.txt",   "linked.txt"};
         const auto never = [] { return false; };
         // A copy made within a tick of its file's time is named, to be checked against.
         constexpr qint64 HOUR_NS = 3600'000'000'000;
@@ -141,12 +141,24 @@ private slots:
         QTest::addColumn<QString>("source_at");  // relative to root
         QTest::addColumn<QString>("backup_at");
         QTest::addColumn<QString>("link_to");  // of a newer timestamp-named link, if any
-        QTest::newRow("link to the source folder") << "src" << "backup" << "src";
-        QTest::newRow("link to a folder in the source") << "src" << "backup" << "src/sub";
-        QTest::newRow("source folder named like a run") << "backup/20250102_000000" << "backup" << "";
-        QTest::newRow("backup folder inside the source") << "src" << "src/.backup" << "";
-        QTest::newRow("link into the source from inside it") << "src" << "src/.backup" << "src/sub";
-        QTest::newRow("link to a run, inside the source") << "src" << "src/.backup" << "src/.backup/20250101_000000";
+        QTest::newRow("link to the source folder") << "src"
+                                                   << "backup"
+                                                   << "src";
+        QTest::newRow("link to a folder in the source") << "src"
+                                                        << "backup"
+                                                        << "src/sub";
+        QTest::newRow("source folder named like a run") << "backup/20250102_000000"
+                                                        << "backup"
+                                                        << "";
+        QTest::newRow("backup folder inside the source") << "src"
+                                                         << "src/.backup"
+                                                         << "";
+        QTest::newRow("link into the source from inside it") << "src"
+                                                             << "src/.backup"
+                                                             << "src/sub";
+        QTest::newRow("link to a run, inside the source") << "src"
+                                                          << "src/.backup"
+                                                          << "src/.backup/20250101_000000";
     }
 
     void the_source_itself_is_no_copy()
@@ -172,16 +184,16 @@ private slots:
     // Links to folders count, links to nothing and files do not; the greatest code point first.
     void folders_are_listed_newest_first()
     {
-        for (const QString &name : {QString("20250101_000000"), QString("20250102_000000"), QString("old-copies"),
-                                    QString(".hidden"), QString::fromUtf8("\xef\xbf\xbd"),
-                                    QString::fromUtf8("\xf0\x9f\x98\x80")})
+        for (const QString &name :
+             {QString("20250101_000000"), QString("20250102_000000"), QString("old-copies"), QString(".hidden"),
+              QString::fromUtf8("\xef\xbf\xbd"), QString::fromUtf8("\xf0\x9f\x98\x80")})
             QVERIFY(QDir().mkpath(backup + "/" + name));
         fixture::write_file(backup + "/20991231_235959");
         QVERIFY(QFile::link(root + "/src", backup + "/20250103_000000"));
         QVERIFY(QFile::link(root + "/missing", backup + "/20250104_000000"));
         QCOMPARE(folder_names_newest_first(backup),
-                 QStringList({QString::fromUtf8("\xf0\x9f\x98\x80"), QString::fromUtf8("\xef\xbf\xbd"),
-                              "old-copies", "20250103_000000", "20250102_000000", "20250101_000000", ".hidden"}));
+                 QStringList({QString::fromUtf8("\xf0\x9f\x98\x80"), QString::fromUtf8("\xef\xbf\xbd"), "old-copies",
+                              "20250103_000000", "20250102_000000", "20250101_000000", ".hidden"}));
         QCOMPARE(list_timestamp_folders(backup),
                  QStringList({backup + "/20250101_000000", backup + "/20250102_000000", backup + "/20250103_000000"}));
         QCOMPARE(folder_display_text("20250723_141502"), QString("20250723 141502"));
@@ -199,13 +211,27 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("relative");
-        QTest::newRow("the source itself") << "/data/src" << "/data/src" << ".";
-        QTest::newRow("source with a trailing slash") << "/data/src" << "/data/src/" << ".";
-        QTest::newRow("sub-folder") << "/data/src/docs/2025" << "/data/src" << "docs/2025";
-        QTest::newRow("prefix of a name is no parent") << "/data/src2/docs" << "/data/src" << "../src2/docs";
-        QTest::newRow("outside") << "/elsewhere/x" << "/data/src" << "../../elsewhere/x";
-        QTest::newRow("dots resolved") << "/data/src/a/../b/." << "/data/./src" << "b";
-        QTest::newRow("the root as source") << "/data" << "/" << "data";
+        QTest::newRow("the source itself") << "/data/src"
+                                           << "/data/src"
+                                           << ".";
+        QTest::newRow("source with a trailing slash") << "/data/src"
+                                                      << "/data/src/"
+                                                      << ".";
+        QTest::newRow("sub-folder") << "/data/src/docs/2025"
+                                    << "/data/src"
+                                    << "docs/2025";
+        QTest::newRow("prefix of a name is no parent") << "/data/src2/docs"
+                                                       << "/data/src"
+                                                       << "../src2/docs";
+        QTest::newRow("outside") << "/elsewhere/x"
+                                 << "/data/src"
+                                 << "../../elsewhere/x";
+        QTest::newRow("dots resolved") << "/data/src/a/../b/."
+                                       << "/data/./src"
+                                       << "b";
+        QTest::newRow("the root as source") << "/data"
+                                            << "/"
+                                            << "data";
     }
 
     void copies_keep_the_place_relative_to_the_source()
@@ -262,7 +288,8 @@ private slots:
         QVERIFY(::mkdir(unreadable.constData(), 0755) == 0);
         copy_into("20250101_000000", "copied.txt");
         copy_into("20250101_000000", "sub/deeper/copied.txt");
-        auto settings = std::make_shared<SettingsMap>(QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, backup}});
+        auto settings =
+            std::make_shared<SettingsMap>(QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, backup}});
 
         BackupWorker worker(settings);
         worker.set_file_time_tick(3600'000'000'000);  // every copy made within a tick of its file's time

@@ -1,7 +1,7 @@
 #include "backup/backup_worker.h"
-#include "base/file_copy.h"
 #include "backup/timestamp_folders.h"
 #include "backup_fixture.h"
+#include "base/file_copy.h"
 #include "base/logging.h"
 #include "support/test_environment.h"
 
@@ -23,11 +23,13 @@ class TestBackupRun : public QObject {
         events.clear();
         disconnect(&worker, nullptr, this, nullptr);
         connect(&worker, &BackupWorker::status, this, [this](const QString &text) { events << "status " + text; });
-        connect(&worker, &BackupWorker::progress, this, [this](int value) { events << "progress " + QString::number(value); });
+        connect(&worker, &BackupWorker::progress, this,
+                [this](int value) { events << "progress " + QString::number(value); });
         connect(&worker, &BackupWorker::backed_up, this,
                 [this](const QString &from, const QString &to) { events << "backed_up " + from + " -> " + to; });
-        connect(&worker, &BackupWorker::notification, this,
-                [this](const QString &title, const QString &text) { events << "notification " + title + " | " + text; });
+        connect(&worker, &BackupWorker::notification, this, [this](const QString &title, const QString &text) {
+            events << "notification " + title + " | " + text;
+        });
     }
 
     QString folder_at(int seconds_later) const
@@ -43,10 +45,11 @@ class TestBackupRun : public QObject {
     {
         auto now = std::make_shared<QDateTime>(start_time.addMSecs(milliseconds_later));
         waits.clear();
-        worker.set_clock([now] { return *now; }, [this, now](int ms) {
-            waits << ms;
-            *now = now->addMSecs(ms);
-        });
+        worker.set_clock([now] { return *now; },
+                         [this, now](int ms) {
+                             waits << ms;
+                             *now = now->addMSecs(ms);
+                         });
         worker.perform_backup();
     }
     void run_at(BackupWorker &worker, int seconds_later) { run_at_ms(worker, qint64(seconds_later) * 1000); }
@@ -94,7 +97,8 @@ private slots:
         QVERIFY(events.mid(1, 4).contains("backed_up " + source + "/.hidden -> " + folder + "/./.hidden"));
         QCOMPARE(events.at(2), QString("progress 33"));
         QCOMPARE(events.at(4), QString("progress 66"));
-        QCOMPARE(events.at(5), "backed_up " + source + "/sub/deeper/nested.txt -> " + folder + "/sub/deeper/nested.txt");
+        QCOMPARE(events.at(5),
+                 "backed_up " + source + "/sub/deeper/nested.txt -> " + folder + "/sub/deeper/nested.txt");
         QCOMPARE(events.at(6), QString("progress 100"));
         QCOMPARE(events.at(7), "status Backup completed successfully: " + folder);
         QCOMPARE(events.at(8), "notification Backup Complete. | Backup completed successfully: " + folder);
@@ -110,10 +114,11 @@ private slots:
         record(worker);
         run_at(worker, 60);
         const QString second = folder_at(60);
-        QCOMPARE(events, QStringList({"status Performing incremental backup to " + second,
-                                      "backed_up " + source + "/sub/deeper/nested.txt -> " + second + "/sub/deeper/nested.txt",
-                                      "progress 100", "status Backup completed successfully: " + second,
-                                      "notification Backup Complete. | Backup completed successfully: " + second}));
+        QCOMPARE(events,
+                 QStringList({"status Performing incremental backup to " + second,
+                              "backed_up " + source + "/sub/deeper/nested.txt -> " + second + "/sub/deeper/nested.txt",
+                              "progress 100", "status Backup completed successfully: " + second,
+                              "notification Backup Complete. | Backup completed successfully: " + second}));
         QCOMPARE(fixture::files_below(second), QStringList{"sub/deeper/nested.txt"});
         QVERIFY(fixture::same_image(changed, fixture::image_of(second + "/sub/deeper/nested.txt")));
         QCOMPARE(fixture::read_file(folder + "/sub/deeper/nested.txt"), QByteArray("nested"));  // earlier version kept
@@ -197,10 +202,13 @@ private slots:
         BackupWorker worker(settings);
         record(worker);
         // Runs between the copy and the recording of the file's time.
-        connect(&worker, &BackupWorker::backed_up, this, [&](const QString &from, const QString &) {
-            fixture::write_file(from, "second");
-            fixture::set_times(from, 1700000000, 1);
-        }, Qt::SingleShotConnection);
+        connect(
+            &worker, &BackupWorker::backed_up, this,
+            [&](const QString &from, const QString &) {
+                fixture::write_file(from, "second");
+                fixture::set_times(from, 1700000000, 1);
+            },
+            Qt::SingleShotConnection);
         run_at(worker, 0);
         record(worker);
         run_at(worker, 60);
@@ -352,8 +360,9 @@ private slots:
         worker.need_full_backup = full;
         record(worker);
         // A failure outside the per-file steps, after the scan has recorded both files.
-        connect(&worker, &BackupWorker::progress, this, [](int) { throw std::runtime_error("broken off"); },
-                Qt::SingleShotConnection);
+        connect(
+            &worker, &BackupWorker::progress, this, [](int) { throw std::runtime_error("broken off"); },
+            Qt::SingleShotConnection);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, run_at(worker, 0));
         QCOMPARE(bool(worker.need_full_backup), full);
         QVERIFY(worker.file_mod_times().isEmpty());
@@ -377,7 +386,8 @@ private slots:
             << QStringList{"folder 3600", "folder 10"} << 300 << 3601 << QList<int>{};
         QTest::newRow("something else at the next name is passed")
             << QStringList{"folder 3600", "file 3601"} << 300 << 3602 << QList<int>{};
-        QTest::newRow("something else at the clock's own second") << QStringList{"file 0"} << 300 << 1 << QList<int>{700};
+        QTest::newRow("something else at the clock's own second")
+            << QStringList{"file 0"} << 300 << 1 << QList<int>{700};
     }
     void run_names_follow_the_order_of_runs()
     {
@@ -486,9 +496,12 @@ private slots:
     {
         QTest::addColumn<QString>("backup_setting");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty text") << "" << "No backup folder is set";
-        QTest::newRow("a regular file") << "/file" << "/file";
-        QTest::newRow("below a regular file") << "/file/backups" << "/file";
+        QTest::newRow("empty text") << ""
+                                    << "No backup folder is set";
+        QTest::newRow("a regular file") << "/file"
+                                        << "/file";
+        QTest::newRow("below a regular file") << "/file/backups"
+                                              << "/file";
     }
 
     void bad_folder_settings_fail_the_run()

@@ -21,7 +21,6 @@ class TestBackupScans : public QObject {
         return result;
     }
 
-
     // Top-level and nested files, every temporary pattern, a hidden file, a FIFO,
     // links, and files at and above the size limit (sparse).
     void make_tree()
@@ -76,7 +75,8 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.filter(" - WARNING - Cannot access file: " + source + "/broken").size() == 1);
         QVERIFY(lines.filter(QString(" - WARNING - Skipping large file: %1/sub/huge.bin (104857601 bytes)").arg(source))
-                    .size() == 1);
+                    .size()
+                == 1);
     }
 
     void changed_scan_lists_files_with_another_time_or_unrecorded()
@@ -134,7 +134,7 @@ private slots:
         fixture::write_file(source + "/sub/a.txt");
         BackupWorker worker(settings);
         QCOMPARE(paths(worker.get_all_files(source + "/")), QStringList{source + "/sub/a.txt"});
-        QVERIFY(worker.get_all_files(QString()).isEmpty());           // no folder, never the current one
+        QVERIFY(worker.get_all_files(QString()).isEmpty());  // no folder, never the current one
         QVERIFY(worker.get_all_files(root + "/does-not-exist").isEmpty());
         QVERIFY(worker.get_all_files(source + "/sub/a.txt").isEmpty());  // a file is no folder
     }
@@ -173,9 +173,9 @@ private slots:
         QStringList recorded = worker.file_mod_times().keys();
         recorded.sort();
         // No size limit here: a large file is recorded, and the scans skip it anyway.
-        QCOMPARE(recorded, QStringList({source + "/.hidden", source + "/exact.bin", source + "/link.txt",
-                                        source + "/pipe", source + "/sub/deeper/nested.txt",
-                                        source + "/sub/huge.bin", source + "/top.txt"}));
+        QCOMPARE(recorded,
+                 QStringList({source + "/.hidden", source + "/exact.bin", source + "/link.txt", source + "/pipe",
+                              source + "/sub/deeper/nested.txt", source + "/sub/huge.bin", source + "/top.txt"}));
         const QStringList lines = fixture::log_since(before);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(" - ERROR - Error getting mtime for " + source + "/broken: No such file"),

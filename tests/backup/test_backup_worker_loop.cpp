@@ -14,11 +14,14 @@ class Recorder : public QObject {
 public:
     void listen_to(BackupWorker &worker)
     {
-        connect(&worker, &BackupWorker::status, this, [this](const QString &text) { statuses << text; },
-                Qt::QueuedConnection);
-        connect(&worker, &BackupWorker::error_occurred, this, [this](const QString &text) { errors << text; },
-                Qt::QueuedConnection);
-        connect(&worker, &QThread::finished, this, [this] { ++finished; }, Qt::QueuedConnection);
+        connect(
+            &worker, &BackupWorker::status, this, [this](const QString &text) { statuses << text; },
+            Qt::QueuedConnection);
+        connect(
+            &worker, &BackupWorker::error_occurred, this, [this](const QString &text) { errors << text; },
+            Qt::QueuedConnection);
+        connect(
+            &worker, &QThread::finished, this, [this] { ++finished; }, Qt::QueuedConnection);
     }
     QStringList statuses;
     QStringList errors;
@@ -38,14 +41,17 @@ class TestBackupWorkerLoop : public QObject {
         std::atomic<int> runs{0};
         void attach(BackupWorker &worker, int hold_runs)
         {
-            QObject::connect(&worker, &BackupWorker::status, &worker, [this, hold_runs](const QString &text) {
-                if (!text.startsWith("Performing"))
-                    return;
-                if (++runs <= hold_runs) {
-                    entered.release();
-                    release.acquire();
-                }
-            }, Qt::DirectConnection);
+            QObject::connect(
+                &worker, &BackupWorker::status, &worker,
+                [this, hold_runs](const QString &text) {
+                    if (!text.startsWith("Performing"))
+                        return;
+                    if (++runs <= hold_runs) {
+                        entered.release();
+                        release.acquire();
+                    }
+                },
+                Qt::DirectConnection);
         }
     };
 
@@ -79,7 +85,7 @@ private slots:
         QTRY_COMPARE(recorder.finished, 1);
         QCOMPARE(recorder.statuses.filter("Performing").size(), 1);
 
-        worker.stop();  // a second stop returns at once
+        worker.stop();            // a second stop returns at once
         worker.request_backup();  // no effect once stopped
         QTest::qWait(50);
         QCOMPARE(recorder.finished, 1);

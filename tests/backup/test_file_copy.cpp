@@ -1,5 +1,5 @@
-#include "base/file_copy.h"
 #include "backup_fixture.h"
+#include "base/file_copy.h"
 #include "support/test_environment.h"
 
 #include <stdexcept>
@@ -139,8 +139,7 @@ private slots:
         QTest::addColumn<QStringList>("writes");  // one per read, "" for none
         QTest::addColumn<QByteArray>("copied");   // "" when the copy must fail
         QTest::newRow("rewritten once") << QStringList{"second version"} << QByteArray("second version");
-        QTest::newRow("cut short, then rewritten")
-            << QStringList{"fi", "third version"} << QByteArray("third version");
+        QTest::newRow("cut short, then rewritten") << QStringList{"fi", "third version"} << QByteArray("third version");
         QTest::newRow("unchanged size and time, new change time")
             << QStringList{"FIRST VERSION"} << QByteArray("FIRST VERSION");
         QTest::newRow("changed at every read") << QStringList{"a", "bb", "ccc"} << QByteArray();
@@ -180,12 +179,24 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::newRow("FIFO") << "fifo" << "to/fifo" << "Not a regular file";
-        QTest::newRow("folder") << "sub" << "to/sub" << "Not a regular file";
-        QTest::newRow("vanished") << "gone.txt" << "to/gone.txt" << "No such file or directory";
-        QTest::newRow("broken link") << "broken" << "to/broken" << "No such file or directory";
-        QTest::newRow("folder in the way") << "a.txt" << "to/taken" << "Cannot replace";
-        QTest::newRow("target folder missing") << "a.txt" << "to/none/a.txt" << "No such file or directory";
+        QTest::newRow("FIFO") << "fifo"
+                              << "to/fifo"
+                              << "Not a regular file";
+        QTest::newRow("folder") << "sub"
+                                << "to/sub"
+                                << "Not a regular file";
+        QTest::newRow("vanished") << "gone.txt"
+                                  << "to/gone.txt"
+                                  << "No such file or directory";
+        QTest::newRow("broken link") << "broken"
+                                     << "to/broken"
+                                     << "No such file or directory";
+        QTest::newRow("folder in the way") << "a.txt"
+                                           << "to/taken"
+                                           << "Cannot replace";
+        QTest::newRow("target folder missing") << "a.txt"
+                                               << "to/none/a.txt"
+                                               << "No such file or directory";
     }
 
     void failures_leave_nothing_behind()

@@ -96,23 +96,23 @@ private slots:
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QStringList>("accepted");
         QTest::newRow("first event") << QStringList{"0 a modified"} << QStringList{"new a modified"};
-        QTest::newRow("0.5 s later dropped") << QStringList{"0 a modified", "500 a modified"}
-                                             << QStringList{"new a modified"};
-        QTest::newRow("exactly 1.0 s later accepted") << QStringList{"0 a modified", "1000 a created"}
-                                                      << QStringList{"new a modified", "a created"};
+        QTest::newRow("0.5 s later dropped")
+            << QStringList{"0 a modified", "500 a modified"} << QStringList{"new a modified"};
+        QTest::newRow("exactly 1.0 s later accepted")
+            << QStringList{"0 a modified", "1000 a created"} << QStringList{"new a modified", "a created"};
         QTest::newRow("every 0.5 s: 0, 1.0, 2.0 accepted")
             << QStringList{"0 a modified", "500 a modified", "1000 a modified", "1500 a modified", "2000 a modified"}
             << QStringList{"new a modified", "a modified", "a modified"};
         QTest::newRow("a dropped event keeps the recorded time")
             << QStringList{"0 a modified", "999 a modified", "1000 a modified"}
             << QStringList{"new a modified", "a modified"};
-        QTest::newRow("the test spans change types") << QStringList{"0 a modified", "300 a deleted"}
-                                                     << QStringList{"new a modified"};
+        QTest::newRow("the test spans change types")
+            << QStringList{"0 a modified", "300 a deleted"} << QStringList{"new a modified"};
         QTest::newRow("first event deleted is new too") << QStringList{"0 a deleted"} << QStringList{"new a deleted"};
         QTest::newRow("deleted and created again: no second file_created")
             << QStringList{"0 a deleted", "5000 a created"} << QStringList{"new a deleted", "a created"};
-        QTest::newRow("paths are debounced apart") << QStringList{"0 a modified", "10 b modified"}
-                                                   << QStringList{"new a modified", "new b modified"};
+        QTest::newRow("paths are debounced apart")
+            << QStringList{"0 a modified", "10 b modified"} << QStringList{"new a modified", "new b modified"};
         QTest::newRow("temporary names record nothing")
             << QStringList{"0 ~lock created", "10 x.TMP modified", "20 sub/Thumbs.db modified", "30 ~lock created"}
             << QStringList{};
@@ -124,7 +124,8 @@ private slots:
         QTest::newRow("modified under a name that does not exist")
             << QStringList{"0 #10969097 modified", "10 gone modified"} << QStringList{};
         QTest::newRow("deleted and created under a missing name still count")
-            << QStringList{"0 gone deleted", "5000 never created"} << QStringList{"new gone deleted", "new never created"};
+            << QStringList{"0 gone deleted", "5000 never created"}
+            << QStringList{"new gone deleted", "new never created"};
     }
 
     void change_filter()
@@ -165,13 +166,20 @@ private slots:
         QTest::addColumn<QString>("worker_state");
         QTest::addColumn<QString>("change_type");
         QTest::addColumn<bool>("requested");
-        QTest::newRow("running, modified") << "running" << "modified" << true;
-        QTest::newRow("running, created") << "running" << "created" << true;
-        QTest::newRow("running, deleted") << "running" << "deleted" << false;
-        QTest::newRow("no worker") << "none" << "modified" << false;
-        QTest::newRow("thread never started") << "not started" << "modified" << false;
-        QTest::newRow("thread ended") << "ended" << "modified" << false;
-        QTest::newRow("worker deleted") << "deleted" << "modified" << false;
+        QTest::newRow("running, modified") << "running"
+                                           << "modified" << true;
+        QTest::newRow("running, created") << "running"
+                                          << "created" << true;
+        QTest::newRow("running, deleted") << "running"
+                                          << "deleted" << false;
+        QTest::newRow("no worker") << "none"
+                                   << "modified" << false;
+        QTest::newRow("thread never started") << "not started"
+                                              << "modified" << false;
+        QTest::newRow("thread ended") << "ended"
+                                      << "modified" << false;
+        QTest::newRow("worker deleted") << "deleted"
+                                        << "modified" << false;
     }
 
     void backup_requests()

@@ -11,8 +11,8 @@
 
 #include <atomic>
 #include <functional>
-#include <set>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <sys/stat.h>
@@ -187,8 +187,8 @@ private slots:
     void initTestCase() { setup_logging(); }
     void init()
     {
-        const QString name = QString(QTest::currentTestFunction()) + "_" + QString(QTest::currentDataTag())
-                                 .replace(QRegularExpression("[^A-Za-z0-9]"), "_");
+        const QString name = QString(QTest::currentTestFunction()) + "_"
+                             + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]"), "_");
         root_ = TestEnvironment::current().make_folder(name + "/watched");
         outside_ = TestEnvironment::current().make_folder(name + "/outside");
     }
@@ -198,55 +198,78 @@ private slots:
         QTest::addColumn<int>("backend");
         QTest::addColumn<Scenario>("scenario");
         const auto none = [](const QString &, const QString &) {};
-        const auto old_file = [](const QString &root, const QString &) { write_file(root + "/old.txt", "old content"); };
+        const auto old_file = [](const QString &root, const QString &) {
+            write_file(root + "/old.txt", "old content");
+        };
 
-        add_rows("create", {none, [](const QString &root, const QString &, RecordingHandler &) {
+        add_rows("create", {none,
+                            [](const QString &root, const QString &, RecordingHandler &) {
                                 write_file(root + "/new.txt", "new");
-                            }, {"created file new.txt"}, {}});
-        add_rows("write", {old_file, [](const QString &root, const QString &, RecordingHandler &) {
+                            },
+                            {"created file new.txt"},
+                            {}});
+        add_rows("write", {old_file,
+                           [](const QString &root, const QString &, RecordingHandler &) {
                                append_file(root + "/old.txt", " and more");
-                           }, {"modified file old.txt"}, {}});
-        add_rows("touch without a write",
-                 {old_file, [](const QString &root, const QString &, RecordingHandler &) {
-                      const utimbuf times{1000000000, 1000000000};
-                      QCOMPARE(utime(QFile::encodeName(root + "/old.txt").constData(), &times), 0);
-                  }, {"modified file old.txt"}, {}});
-        add_rows("rename inside", {old_file, [](const QString &root, const QString &, RecordingHandler &) {
+                           },
+                           {"modified file old.txt"},
+                           {}});
+        add_rows("touch without a write", {old_file,
+                                           [](const QString &root, const QString &, RecordingHandler &) {
+                                               const utimbuf times{1000000000, 1000000000};
+                                               QCOMPARE(utime(QFile::encodeName(root + "/old.txt").constData(), &times),
+                                                        0);
+                                           },
+                                           {"modified file old.txt"},
+                                           {}});
+        add_rows("rename inside", {old_file,
+                                   [](const QString &root, const QString &, RecordingHandler &) {
                                        rename_path(root + "/old.txt", root + "/renamed.txt");
-                                   }, {"moved file old.txt -> renamed.txt"},
+                                   },
+                                   {"moved file old.txt -> renamed.txt"},
                                    {"deleted file old.txt", "created file renamed.txt"}});
-        add_rows("move in", {none, [](const QString &root, const QString &outside, RecordingHandler &) {
+        add_rows("move in", {none,
+                             [](const QString &root, const QString &outside, RecordingHandler &) {
                                  write_file(outside + "/in.txt", "in");
                                  rename_path(outside + "/in.txt", root + "/in.txt");
-                             }, {"created file in.txt"}, {}});
-        add_rows("move out", {old_file, [](const QString &root, const QString &outside, RecordingHandler &) {
+                             },
+                             {"created file in.txt"},
+                             {}});
+        add_rows("move out", {old_file,
+                              [](const QString &root, const QString &outside, RecordingHandler &) {
                                   rename_path(root + "/old.txt", outside + "/old.txt");
-                              }, {"deleted file old.txt"}, {}});
+                              },
+                              {"deleted file old.txt"},
+                              {}});
         QStringList written_at_once;
         for (int i = 0; i < 200; ++i)
             written_at_once << QString("created file new/deep/f%1.txt").arg(i);
-        add_rows("mkdir and write at once", {none, [](const QString &root, const QString &, RecordingHandler &) {
+        add_rows("mkdir and write at once", {none,
+                                             [](const QString &root, const QString &, RecordingHandler &) {
                                                  QVERIFY(QDir().mkpath(root + "/new/deep"));
                                                  for (int i = 0; i < 200; ++i)
                                                      write_file(root + QString("/new/deep/f%1.txt").arg(i), "x");
-                                             }, written_at_once + QStringList{"created dir new"}, {}});
-        add_rows("recursive delete",
-                 {[](const QString &root, const QString &) {
-                      write_file(root + "/tree/a/b/x.txt", "x");
-                      write_file(root + "/tree/y.txt", "y");
-                  },
-                  [](const QString &root, const QString &, RecordingHandler &) {
-                      QVERIFY(QDir(root + "/tree").removeRecursively());
-                  },
-                  {"deleted file tree/a/b/x.txt", "deleted file tree/y.txt", "deleted dir tree/a/b", "deleted dir tree"},
-                  {}});
+                                             },
+                                             written_at_once + QStringList{"created dir new"},
+                                             {}});
+        add_rows("recursive delete", {[](const QString &root, const QString &) {
+                                          write_file(root + "/tree/a/b/x.txt", "x");
+                                          write_file(root + "/tree/y.txt", "y");
+                                      },
+                                      [](const QString &root, const QString &, RecordingHandler &) {
+                                          QVERIFY(QDir(root + "/tree").removeRecursively());
+                                      },
+                                      {"deleted file tree/a/b/x.txt", "deleted file tree/y.txt", "deleted dir tree/a/b",
+                                       "deleted dir tree"},
+                                      {}});
         add_rows("save by rename",
                  {[](const QString &root, const QString &) { write_file(root + "/doc.txt", "first"); },
                   [](const QString &root, const QString &, RecordingHandler &) {
                       write_file(root + "/doc.txt.tmp", "second version");
                       rename_path(root + "/doc.txt.tmp", root + "/doc.txt");
                   },
-                  {"moved file doc.txt.tmp -> doc.txt"}, {"deleted file doc.txt"}},
+                  {"moved file doc.txt.tmp -> doc.txt"},
+                  {"deleted file doc.txt"}},
                  {"modified file doc.txt"});
         add_rows("folder renamed inside keeps its watches",
                  {[](const QString &root, const QString &) { write_file(root + "/sub/x.txt", "x"); },
@@ -255,7 +278,8 @@ private slots:
                       QVERIFY(recorder.wait_for("moved dir sub -> sub2"));
                       append_file(root + "/sub2/x.txt", " more");
                   },
-                  {"modified file sub2/x.txt"}, {"modified file sub/x.txt", "events lost"}});
+                  {"modified file sub2/x.txt"},
+                  {"modified file sub/x.txt", "events lost"}});
         add_rows("folder moved out loses its watches",
                  {[](const QString &root, const QString &) { write_file(root + "/sub/x.txt", "x"); },
                   [](const QString &root, const QString &outside, RecordingHandler &recorder) {
@@ -263,15 +287,15 @@ private slots:
                       QVERIFY(recorder.wait_for("deleted dir sub"));
                       append_file(outside + "/sub/x.txt", " more");
                   },
-                  {"deleted dir sub"}, {"modified file sub/x.txt"}});
+                  {"deleted dir sub"},
+                  {"modified file sub/x.txt"}});
         add_rows("link to a folder is not followed",
-                 {[](const QString &root, const QString &outside) {
-                      QVERIFY(QFile::link(outside, root + "/link"));
-                  },
+                 {[](const QString &root, const QString &outside) { QVERIFY(QFile::link(outside, root + "/link")); },
                   [](const QString &, const QString &outside, RecordingHandler &) {
                       write_file(outside + "/inner.txt", "x");
                   },
-                  {}, {"created file link/inner.txt", "modified file link/inner.txt"}});
+                  {},
+                  {"created file link/inner.txt", "modified file link/inner.txt"}});
     }
 
     void scenarios()
@@ -474,9 +498,12 @@ private slots:
     {
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("watched");
-        QTest::newRow("new folder of the same name") << "mkdir" << "sub";
-        QTest::newRow("other folder renamed to the name") << "rename" << "sub";
-        QTest::newRow("same folder back under another name") << "back" << "back";
+        QTest::newRow("new folder of the same name") << "mkdir"
+                                                     << "sub";
+        QTest::newRow("other folder renamed to the name") << "rename"
+                                                          << "sub";
+        QTest::newRow("same folder back under another name") << "back"
+                                                             << "back";
     }
     void folder_taking_the_place_of_one_moved_out()
     {
@@ -497,7 +524,8 @@ private slots:
         held.release = true;
         QVERIFY(held.recorder.wait_for("deleted dir sub"));
         write_file(root_ + "/" + watched + "/y.txt", "y");
-        QVERIFY2(held.recorder.wait_for("created file " + watched + "/y.txt"), qPrintable(held.recorder.lines().join('\n')));
+        QVERIFY2(held.recorder.wait_for("created file " + watched + "/y.txt"),
+                 qPrintable(held.recorder.lines().join('\n')));
         held.watcher->stop();
         held.watcher->join();
         QVERIFY2(!held.recorder.has("modified file sub/x.txt"), qPrintable(held.recorder.lines().join('\n')));
@@ -581,8 +609,7 @@ private slots:
             return;
         }
         watcher.start();
-        QVERIFY(QTest::qWaitFor([&] { return recorder.has_problem_containing("fs.inotify.max_user_watches"); },
-                                10000));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.has_problem_containing("fs.inotify.max_user_watches"); }, 10000));
         QVERIFY(recorder.has_problem_containing("2 folders under " + root_));
         write_file(root_ + "/top.txt", "x");
         QVERIFY(recorder.wait_for("created file top.txt"));

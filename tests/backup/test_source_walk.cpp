@@ -1,7 +1,7 @@
 // The names-only walk that counts a large source tree: the same files in the same
 // order as the full walk, without links to folders, and an end on request.
-#include "base/source_walk.h"
 #include "backup_fixture.h"
+#include "base/source_walk.h"
 
 #include <QtTest>
 
@@ -33,10 +33,12 @@ private slots:
         QDir().mkpath(root + "/empty");
         // A link to a folder is neither entered nor met; a broken link and a FIFO are met.
         QVERIFY(::symlink(QFile::encodeName(root + "/sub").constData(),
-                          QFile::encodeName(root + "/link_to_sub").constData()) == 0);
+                          QFile::encodeName(root + "/link_to_sub").constData())
+                == 0);
         QVERIFY(::symlink("gone", QFile::encodeName(root + "/broken").constData()) == 0);
         QVERIFY(::symlink(QFile::encodeName(root + "/a.txt").constData(),
-                          QFile::encodeName(root + "/sub2/link_to_a").constData()) == 0);
+                          QFile::encodeName(root + "/sub2/link_to_a").constData())
+                == 0);
         QVERIFY(::mkfifo(QFile::encodeName(root + "/sub2/fifo").constData(), 0600) == 0);
     }
 

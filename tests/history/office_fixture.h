@@ -42,15 +42,14 @@ inline QByteArray xml_part(const QString &body)
 
 inline QByteArray relationships_part(const QStringList &relationships)
 {
-    return xml_part("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-                    relationships.join(QString()) + "</Relationships>");
+    return xml_part("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    + relationships.join(QString()) + "</Relationships>");
 }
 
 inline QString relationship(const QString &id, const QString &type, const QString &target)
 {
-    return "<Relationship Id=\"" + id +
-           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type + "\" Target=\"" +
-           target + "\"/>";
+    return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+           + type + "\" Target=\"" + target + "\"/>";
 }
 
 const QString SPREADSHEET_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -77,12 +76,12 @@ inline void write_workbook(const QString &path, const QList<FixtureSheet> &sheet
     for (int i = 0; i < sheets.size(); ++i) {
         const QString id = "rId" + QString::number(i + 10);
         const QString part = "worksheets/sheet" + QString::number(i + 1) + ".xml";
-        sheet_list += "<sheet name=\"" + sheets[i].name.toHtmlEscaped() + "\" sheetId=\"" + QString::number(i + 1) +
-                      "\" state=\"" + sheets[i].state + "\" r:id=\"" + id + "\"/>";
+        sheet_list += "<sheet name=\"" + sheets[i].name.toHtmlEscaped() + "\" sheetId=\"" + QString::number(i + 1)
+                      + "\" state=\"" + sheets[i].state + "\" r:id=\"" + id + "\"/>";
         workbook_relationships << relationship(id, "worksheet", part);
         if (sheets[i].sheet_data != "-")
-            entries.append({"xl/" + part, xml_part("<worksheet xmlns=\"" + SPREADSHEET_NS + "\"><sheetData>" +
-                                                   sheets[i].sheet_data + "</sheetData></worksheet>")});
+            entries.append({"xl/" + part, xml_part("<worksheet xmlns=\"" + SPREADSHEET_NS + "\"><sheetData>"
+                                                   + sheets[i].sheet_data + "</sheetData></worksheet>")});
     }
     if (!shared_items.isEmpty()) {
         workbook_relationships << relationship("rId2", "sharedStrings", "sharedStrings.xml");
@@ -96,8 +95,8 @@ inline void write_workbook(const QString &path, const QList<FixtureSheet> &sheet
     }
     entries.append({"xl/_rels/workbook.xml.rels", relationships_part(workbook_relationships)});
     entries.append(
-        {"xl/workbook.xml", xml_part("<workbook xmlns=\"" + SPREADSHEET_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
-                                     "\">" + workbook_properties + "<sheets>" + sheet_list + "</sheets></workbook>")});
+        {"xl/workbook.xml", xml_part("<workbook xmlns=\"" + SPREADSHEET_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS + "\">"
+                                     + workbook_properties + "<sheets>" + sheet_list + "</sheets></workbook>")});
     write_zip(path, entries);
 }
 
@@ -105,12 +104,12 @@ inline void write_workbook(const QString &path, const QList<FixtureSheet> &sheet
 // name other than the usual one) holds `body` inside <w:body>.
 inline void write_document(const QString &path, const QString &body)
 {
-    write_zip(path,
-              {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "/word/main.xml")})},
-               {"word/main.xml", xml_part("<w:document xmlns:w=\"" + WORD_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
-                                          "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
-                                          " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:a=\"" +
-                                          DRAWING_NS + "\"><w:body>" + body + "<w:sectPr/></w:body></w:document>")}});
+    write_zip(path, {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "/word/main.xml")})},
+                     {"word/main.xml",
+                      xml_part("<w:document xmlns:w=\"" + WORD_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS
+                               + "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+                                 " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:a=\""
+                               + DRAWING_NS + "\"><w:body>" + body + "<w:sectPr/></w:body></w:document>")}});
 }
 
 // A presentation whose slides hold the given shape trees, listed in the order
@@ -126,16 +125,16 @@ inline void write_presentation(const QString &path, const QStringList &shape_tre
         const QString part = "slides/slide" + QString::number(shape_trees.size() - i) + ".xml";
         slide_list += "<p:sldId id=\"" + QString::number(256 + i) + "\" r:id=\"" + id + "\"/>";
         slide_relationships << relationship(id, "slide", part);
-        entries.append({"ppt/" + part, xml_part("<p:sld xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:a=\"" + DRAWING_NS +
-                                                "\" xmlns:r=\"" + RELATIONSHIPS_NS +
-                                                "\"><p:cSld><p:spTree>"
-                                                "<p:nvGrpSpPr/><p:grpSpPr/>" +
-                                                shape_trees[i] + "</p:spTree></p:cSld></p:sld>")});
+        entries.append({"ppt/" + part, xml_part("<p:sld xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:a=\"" + DRAWING_NS
+                                                + "\" xmlns:r=\"" + RELATIONSHIPS_NS
+                                                + "\"><p:cSld><p:spTree>"
+                                                  "<p:nvGrpSpPr/><p:grpSpPr/>"
+                                                + shape_trees[i] + "</p:spTree></p:cSld></p:sld>")});
     }
     entries.append({"ppt/_rels/presentation.xml.rels", relationships_part(slide_relationships)});
     entries.append({"ppt/presentation.xml",
-                    xml_part("<p:presentation xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
-                             "\"><p:sldIdLst>" + slide_list + "</p:sldIdLst></p:presentation>")});
+                    xml_part("<p:presentation xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS
+                             + "\"><p:sldIdLst>" + slide_list + "</p:sldIdLst></p:presentation>")});
     write_zip(path, entries);
 }
 
@@ -146,9 +145,8 @@ inline QString text_shape(const QStringList &paragraphs)
     for (const QString &paragraph : paragraphs)
         body += "<a:p>" + paragraph + "</a:p>";
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Text\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr/>"
-           "<p:txBody><a:bodyPr/>" +
-           body + "</p:txBody></p:sp>";
+           "<p:txBody><a:bodyPr/>"
+           + body + "</p:txBody></p:sp>";
 }
 
 inline QString run(const QString &text) { return "<a:r><a:rPr lang=\"en-US\"/><a:t>" + text + "</a:t></a:r>"; }
-

@@ -43,10 +43,9 @@ private slots:
             "<si><t xml:space=\"preserve\">two&#10;lines</t></si>"
             "<si><t xml:space=\"preserve\">tab\tthere back\\slash</t></si>"
             "<si><t>a_x000D_b</t></si>";
-        const QString styles =
-            "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
-            "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"21\"/>"
-            "<xf numFmtId=\"22\"/><xf numFmtId=\"164\"/></cellXfs>";
+        const QString styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
+                               "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"21\"/>"
+                               "<xf numFmtId=\"22\"/><xf numFmtId=\"164\"/></cellXfs>";
         const QString budget =
             "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
             "<c r=\"C1\" t=\"inlineStr\"><is><t>When</t></is></c><c r=\"D1\" "
@@ -66,28 +65,26 @@ private slots:
         write_workbook(file,
                        {{"Budget", budget},
                         {"Hidden one", "<row><c t=\"inlineStr\"><is><t>secret</t></is></c></row>", "hidden"},
-                        {"Notes – 日本",
-                         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>"
-                         "<row r=\"2\"><c r=\"A2\" s=\"4\"><v>45366</v></c></row>"}},
+                        {"Notes – 日本", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Note</t></is></c></row>"
+                                         "<row r=\"2\"><c r=\"A2\" s=\"4\"><v>45366</v></c></row>"}},
                        shared, styles);
-        const QString expected =
-            "=== Sheet: Budget ===\n"
-            "Item\tAmount\tWhen\tDone\n"
-            "Rent\t1200\t2024-03-15\tTRUE\n"
-            "\n"
-            "東京\t2400\t\t#DIV/0!\n"
-            "\n"
-            "two\\nlines\t0.1\t12:00:00\t2024-03-15 18:00:00\n"
-            "\t\t\t\ttab\\tthere back\\\\slash\n"
-            "calc\t3\t1e+20\ta\\rb\n"
-            "\n"
-            "=== Sheet: Hidden one ===\n"
-            "secret\n"
-            "\n"
-            "=== Sheet: Notes – 日本 ===\n"
-            "Note\n"
-            "2024-03-15\n"
-            "\n";
+        const QString expected = "=== Sheet: Budget ===\n"
+                                 "Item\tAmount\tWhen\tDone\n"
+                                 "Rent\t1200\t2024-03-15\tTRUE\n"
+                                 "\n"
+                                 "東京\t2400\t\t#DIV/0!\n"
+                                 "\n"
+                                 "two\\nlines\t0.1\t12:00:00\t2024-03-15 18:00:00\n"
+                                 "\t\t\t\ttab\\tthere back\\\\slash\n"
+                                 "calc\t3\t1e+20\ta\\rb\n"
+                                 "\n"
+                                 "=== Sheet: Hidden one ===\n"
+                                 "secret\n"
+                                 "\n"
+                                 "=== Sheet: Notes – 日本 ===\n"
+                                 "Note\n"
+                                 "2024-03-15\n"
+                                 "\n";
         QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison), expected);
         QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Preview), expected);
         QCOMPARE(document_text_utf8(DocumentKind::Workbook, file, DocumentTextUse::Comparison), expected.toUtf8());
@@ -98,32 +95,32 @@ private slots:
     void workbook_parts_through_relationships()
     {
         auto sheet = [](const QString &rows) {
-            return xml_part("<worksheet xmlns=\"" + SPREADSHEET_NS + "\"><sheetData>" + rows +
-                            "</sheetData></worksheet>");
+            return xml_part("<worksheet xmlns=\"" + SPREADSHEET_NS + "\"><sheetData>" + rows
+                            + "</sheetData></worksheet>");
         };
         const QString file = path("targets.xlsx");
-        write_zip(file,
-                  {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "/xl/book.xml")})},
-                   {"xl/book.xml",
-                    xml_part("<x:workbook xmlns:x=\"" + SPREADSHEET_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
-                             "\"><x:workbookPr date1904=\"1\"/><x:sheets>"
-                             "<x:sheet name=\"R&amp;D &lt;1&gt; &quot;q&quot;\" sheetId=\"1\" r:id=\"rA\"/>"
-                             "<x:sheet name=\"Two\" sheetId=\"2\" r:id=\"rB\"/>"
-                             "<x:sheet name=\"Three\" sheetId=\"3\" r:id=\"rC\"/></x:sheets></x:workbook>")},
-                   {"xl/_rels/book.xml.rels",
-                    relationships_part({relationship("rA", "worksheet", "/xl/worksheets/sheet1.xml"),
-                                        relationship("rB", "worksheet", "../xl/ws/sheet%202.xml"),
-                                        relationship("rC", "worksheet", "ws/sheet%203.xml"),
-                                        relationship("rS", "styles", "styles.xml")})},
-                   {"xl/styles.xml", xml_part("<styleSheet xmlns=\"" + SPREADSHEET_NS +
-                                              "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>"
-                                              "</styleSheet>")},
-                   {"xl/worksheets/sheet1.xml",
-                    sheet("<row><c t=\"str\"><f>\"s\"</f><v>s</v></c><c t=\"e\"><v>#N/A</v></c><c t=\"b\"><v>0</v></c>"
-                          "<c t=\"d\"><v>2024-03-15T10:00:00</v></c><c s=\"1\"><v>43904</v></c></row>")},
-                   // One writer stores the unescaped name, another keeps the escape.
-                   {"xl/ws/sheet 2.xml", sheet("<row><c><v>2</v></c></row>")},
-                   {"xl/ws/sheet%203.xml", sheet("<row><c><v>3</v></c></row>")}});
+        write_zip(
+            file,
+            {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "/xl/book.xml")})},
+             {"xl/book.xml", xml_part("<x:workbook xmlns:x=\"" + SPREADSHEET_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS
+                                      + "\"><x:workbookPr date1904=\"1\"/><x:sheets>"
+                                        "<x:sheet name=\"R&amp;D &lt;1&gt; &quot;q&quot;\" sheetId=\"1\" r:id=\"rA\"/>"
+                                        "<x:sheet name=\"Two\" sheetId=\"2\" r:id=\"rB\"/>"
+                                        "<x:sheet name=\"Three\" sheetId=\"3\" r:id=\"rC\"/></x:sheets></x:workbook>")},
+             {"xl/_rels/book.xml.rels",
+              relationships_part({relationship("rA", "worksheet", "/xl/worksheets/sheet1.xml"),
+                                  relationship("rB", "worksheet", "../xl/ws/sheet%202.xml"),
+                                  relationship("rC", "worksheet", "ws/sheet%203.xml"),
+                                  relationship("rS", "styles", "styles.xml")})},
+             {"xl/styles.xml", xml_part("<styleSheet xmlns=\"" + SPREADSHEET_NS
+                                        + "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>"
+                                          "</styleSheet>")},
+             {"xl/worksheets/sheet1.xml",
+              sheet("<row><c t=\"str\"><f>\"s\"</f><v>s</v></c><c t=\"e\"><v>#N/A</v></c><c t=\"b\"><v>0</v></c>"
+                    "<c t=\"d\"><v>2024-03-15T10:00:00</v></c><c s=\"1\"><v>43904</v></c></row>")},
+             // One writer stores the unescaped name, another keeps the escape.
+             {"xl/ws/sheet 2.xml", sheet("<row><c><v>2</v></c></row>")},
+             {"xl/ws/sheet%203.xml", sheet("<row><c><v>3</v></c></row>")}});
         QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison),
                  QString("=== Sheet: R&D <1> \"q\" ===\ns\t#N/A\tFALSE\t2024-03-15T10:00:00\t2024-03-15\n\n"
                          "=== Sheet: Two ===\n2\n\n=== Sheet: Three ===\n3\n\n"));
@@ -153,28 +150,30 @@ private slots:
             "<w:hyperlink r:id=\"rId9\"><w:r><w:t xml:space=\"preserve\"> link</w:t></w:r></w:hyperlink>"
             "<w:del w:id=\"1\"><w:r><w:delText>gone</w:delText></w:r></w:del>"
             "<w:ins w:id=\"2\"><w:r><w:t xml:space=\"preserve\"> added</w:t></w:r></w:ins></w:p>"
-            "<w:p><w:r><w:t>Anchor</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing>" +
-            box + "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox>" + box +
-            "</v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r>"
-            "<w:r><w:t xml:space=\"preserve\"> text</w:t></w:r></w:p>"
-            "<w:p><w:r><w:drawing>" +
-            box +
-            "</w:drawing></w:r></w:p>"
-            "<w:sdt><w:sdtContent><w:p><w:r><w:t>In content control</w:t></w:r></w:p></w:sdtContent></w:sdt>"
-            "<w:p><w:r><w:t xml:space=\"preserve\">Grüße </w:t></w:r><w:t xmlns:w=\"urn:not-word\">decoy</w:t>"
-            "<w:r><w:t>end</w:t></w:r></w:p>"
-            "<q:p xmlns:q=\"" +
-            WORD_NS + "\"><q:r><q:t>Other prefix</q:t></q:r></q:p>"
-            // A field shows its result, never its code.
-            "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
-            "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
-            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3</w:t></w:r>"
-            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
-            "<w:fldSimple w:instr=\" NUMPAGES \"><w:r><w:t xml:space=\"preserve\"> of 9</w:t></w:r></w:fldSimple></w:p>"
-            "<w:p><w:r><w:t>non</w:t><w:noBreakHyphen/><w:t>stop</w:t><w:softHyphen/><w:t>word</w:t>"
-            "<w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/></w:r>"
-            "<w:moveFrom w:id=\"3\"><w:r><w:t>old place</w:t></w:r></w:moveFrom>"
-            "<w:moveTo w:id=\"4\"><w:r><w:t xml:space=\"preserve\"> moved</w:t></w:r></w:moveTo></w:p>";
+            "<w:p><w:r><w:t>Anchor</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing>"
+            + box + "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox>" + box
+            + "</v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r>"
+              "<w:r><w:t xml:space=\"preserve\"> text</w:t></w:r></w:p>"
+              "<w:p><w:r><w:drawing>"
+            + box
+            + "</w:drawing></w:r></w:p>"
+              "<w:sdt><w:sdtContent><w:p><w:r><w:t>In content control</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+              "<w:p><w:r><w:t xml:space=\"preserve\">Grüße </w:t></w:r><w:t xmlns:w=\"urn:not-word\">decoy</w:t>"
+              "<w:r><w:t>end</w:t></w:r></w:p>"
+              "<q:p xmlns:q=\""
+            + WORD_NS
+            + "\"><q:r><q:t>Other prefix</q:t></q:r></q:p>"
+              // A field shows its result, never its code.
+              "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+              "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+              "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3</w:t></w:r>"
+              "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+              "<w:fldSimple w:instr=\" NUMPAGES \"><w:r><w:t xml:space=\"preserve\"> of "
+              "9</w:t></w:r></w:fldSimple></w:p>"
+              "<w:p><w:r><w:t>non</w:t><w:noBreakHyphen/><w:t>stop</w:t><w:softHyphen/><w:t>word</w:t>"
+              "<w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/></w:r>"
+              "<w:moveFrom w:id=\"3\"><w:r><w:t>old place</w:t></w:r></w:moveFrom>"
+              "<w:moveTo w:id=\"4\"><w:r><w:t xml:space=\"preserve\"> moved</w:t></w:r></w:moveTo></w:p>";
         const QString file = path("paragraphs.docx");
         write_document(file, body);
         QCOMPARE(document_text(DocumentKind::WordDocument, file, DocumentTextUse::Comparison),
@@ -195,41 +194,39 @@ private slots:
     {
         const QString title =
             "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title 1\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"title\"/>"
-            "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p>" +
-            run("Plans") + "</a:p></p:txBody></p:sp>";
+            "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p>"
+            + run("Plans") + "</a:p></p:txBody></p:sp>";
         const QString empty_drawn_shape =
             "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Rect\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
             "<p:spPr><a:prstGeom prst=\"rect\"/></p:spPr></p:sp>";
-        const QString connector =
-            "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"Line\"/><p:cNvCxnSpPr/><p:nvPr/>"
-            "</p:nvCxnSpPr><p:spPr/></p:cxnSp>";
+        const QString connector = "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"Line\"/><p:cNvCxnSpPr/><p:nvPr/>"
+                                  "</p:nvCxnSpPr><p:spPr/></p:cxnSp>";
         const QString picture =
             "<p:pic><p:nvPicPr><p:cNvPr id=\"5\" name=\"Picture\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
             "<p:blipFill/><p:spPr/></p:pic>";
-        const QString group =
-            "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"6\" name=\"Group\"/><p:cNvGrpSpPr/><p:nvPr/>"
-            "</p:nvGrpSpPr><p:grpSpPr/>" +
-            text_shape({run("grouped")}) + "</p:grpSp>";
+        const QString group = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"6\" name=\"Group\"/><p:cNvGrpSpPr/><p:nvPr/>"
+                              "</p:nvGrpSpPr><p:grpSpPr/>"
+                              + text_shape({run("grouped")}) + "</p:grpSp>";
         const QString table =
             "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"7\" name=\"Table\"/><p:cNvGraphicFramePr/>"
             "<p:nvPr/></p:nvGraphicFramePr><p:xfrm/><a:graphic><a:graphicData "
             "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tr><a:tc><a:txBody>"
-            "<a:bodyPr/><a:p>" +
-            run("cell") +
-            "</a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData>"
-            "</a:graphic></p:graphicFrame>";
+            "<a:bodyPr/><a:p>"
+            + run("cell")
+            + "</a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData>"
+              "</a:graphic></p:graphicFrame>";
         const QString alternatives =
             "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
-            "<mc:Choice Requires=\"p14\">" +
-            text_shape({run("choice")}) +
-            "</mc:Choice>"
-            "<mc:Fallback>" +
-            text_shape({run("fallback")}) + "</mc:Fallback></mc:AlternateContent>";
+            "<mc:Choice Requires=\"p14\">"
+            + text_shape({run("choice")})
+            + "</mc:Choice>"
+              "<mc:Fallback>"
+            + text_shape({run("fallback")}) + "</mc:Fallback></mc:AlternateContent>";
         const QString file = path("slides.pptx");
         write_presentation(
-            file, {title + text_shape({run("one") + "<a:br><a:rPr/></a:br>" + run("two"), run("  three  ")}) +
-                       empty_drawn_shape + connector + text_shape({"<a:endParaRPr/>"}) +
-                       text_shape({run("Slide ") + "<a:fld id=\"{1}\" type=\"slidenum\"><a:t>1</a:t></a:fld>"}),
+            file, {title + text_shape({run("one") + "<a:br><a:rPr/></a:br>" + run("two"), run("  three  ")})
+                       + empty_drawn_shape + connector + text_shape({"<a:endParaRPr/>"})
+                       + text_shape({run("Slide ") + "<a:fld id=\"{1}\" type=\"slidenum\"><a:t>1</a:t></a:fld>"}),
                    picture, group + table + text_shape({run("Closing")}) + alternatives, group + table});
         QCOMPARE(document_text(DocumentKind::Presentation, file, DocumentTextUse::Comparison),
                  QString("=== Slide 1 ===\nPlans\none\ntwo\n  three  \nSlide 1\n\n"
@@ -308,8 +305,9 @@ private slots:
         const QString damaged = path("damaged.docx");
         write_zip(damaged,
                   {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "word/document.xml")})},
-                   {"word/document.xml", xml_part("<w:document xmlns:w=\"" + WORD_NS +
-                                                  "\"><w:body><w:p><w:r><w:t>Alpha</w:t></w:r></w:p></w:body></w:document>")}},
+                   {"word/document.xml",
+                    xml_part("<w:document xmlns:w=\"" + WORD_NS
+                             + "\"><w:body><w:p><w:r><w:t>Alpha</w:t></w:r></w:p></w:body></w:document>")}},
                   true);
         QFile archive(damaged);
         QVERIFY(archive.open(QIODevice::ReadWrite));
@@ -321,11 +319,13 @@ private slots:
         QTest::newRow("damaged entry") << int(DocumentKind::WordDocument) << damaged
                                        << "cannot read part word/document.xml (CRC error) in %1";
         QTest::newRow("column beyond the sheet")
-            << int(DocumentKind::Workbook) << two_sheet_workbook("wide.xlsx", "<row><c r=\"ZZZZZZZZ1\"><v>1</v></c></row>")
+            << int(DocumentKind::Workbook)
+            << two_sheet_workbook("wide.xlsx", "<row><c r=\"ZZZZZZZZ1\"><v>1</v></c></row>")
             << "cell reference out of range in part xl/worksheets/sheet2.xml in %1";
         QTest::newRow("row beyond the sheet")
             << int(DocumentKind::Workbook)
-            << two_sheet_workbook("long.xlsx", "<row r=\"1\"><c><v>1</v></c></row><row r=\"999999999\"><c><v>1</v></c></row>")
+            << two_sheet_workbook("long.xlsx",
+                                  "<row r=\"1\"><c><v>1</v></c></row><row r=\"999999999\"><c><v>1</v></c></row>")
             << "row number out of range in part xl/worksheets/sheet2.xml in %1";
         // Office parts never declare one; refusing it keeps entity expansion out.
         const QString doctype = path("doctype.docx");
@@ -333,8 +333,10 @@ private slots:
                   {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "word/document.xml")})},
                    {"word/document.xml",
                     xml_part("<!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-                             "<w:document xmlns:w=\"" + WORD_NS + "\"><w:body><w:p><w:r><w:t>&b;</w:t></w:r></w:p>"
-                             "</w:body></w:document>")}});
+                             "<w:document xmlns:w=\""
+                             + WORD_NS
+                             + "\"><w:body><w:p><w:r><w:t>&b;</w:t></w:r></w:p>"
+                               "</w:body></w:document>")}});
         QTest::newRow("document type declared")
             << int(DocumentKind::WordDocument) << doctype
             << "damaged part word/document.xml (Document type declarations are not read. at line 2) in %1";
@@ -343,9 +345,9 @@ private slots:
             slide_missing,
             {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "ppt/presentation.xml")})},
              {"ppt/presentation.xml",
-              xml_part("<p:presentation xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS +
-                       "\"><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId7\"/>"
-                       "</p:sldIdLst></p:presentation>")}});
+              xml_part("<p:presentation xmlns:p=\"" + PRESENTATION_NS + "\" xmlns:r=\"" + RELATIONSHIPS_NS
+                       + "\"><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId7\"/>"
+                         "</p:sldIdLst></p:presentation>")}});
         QTest::newRow("slide not related")
             << int(DocumentKind::Presentation) << slide_missing << "no part for slide 1 in %1";
     }
@@ -371,12 +373,12 @@ private slots:
             return "<c r=\"" + reference + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
         };
         const QString file = path("back_and_forth.xlsx");
-        write_workbook(file, {{"S", "<row r=\"3\">" + cell("B3", "b") + cell("A3", "a") + cell("D3", "d") + "</row>" +
-                                       "<row r=\"1\">" + cell("A1", "one") + "</row>" + "<row r=\"2\">" +
-                                       cell("A2", "two") + "</row>" + "<row r=\"5\">" + cell("A5", "five") +
-                                       "</row>" + "<row r=\"1048576\">" + cell("A1048576", "last") + "</row>" +
-                                       "<row r=\"4\">" + cell("A4", "four") + "</row>" + "<row r=\"1048576\">" +
-                                       cell("A1048576", "again") + "</row>"}});
+        write_workbook(file,
+                       {{"S", "<row r=\"3\">" + cell("B3", "b") + cell("A3", "a") + cell("D3", "d") + "</row>"
+                                  + "<row r=\"1\">" + cell("A1", "one") + "</row>" + "<row r=\"2\">" + cell("A2", "two")
+                                  + "</row>" + "<row r=\"5\">" + cell("A5", "five") + "</row>" + "<row r=\"1048576\">"
+                                  + cell("A1048576", "last") + "</row>" + "<row r=\"4\">" + cell("A4", "four")
+                                  + "</row>" + "<row r=\"1048576\">" + cell("A1048576", "again") + "</row>"}});
         const QString text = document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison);
         const QString expected_start = "=== Sheet: S ===\n\tb\ta\t\td\none\ntwo\n\nfive\n";
         QVERIFY(text.startsWith(expected_start));
@@ -391,9 +393,10 @@ private slots:
     {
         const QString long_text = QString("Grüße 日本 😀 ").repeated(20000);
         const QString workbook = path("long_text.xlsx");
-        write_workbook(workbook, {{"S", "<row><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>" + long_text +
-                                            "</t></is></c></row>"}},
-                       "<si><t>" + long_text + "</t></si>");
+        write_workbook(
+            workbook,
+            {{"S", "<row><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>" + long_text + "</t></is></c></row>"}},
+            "<si><t>" + long_text + "</t></si>");
         QCOMPARE(document_text(DocumentKind::Workbook, workbook, DocumentTextUse::Comparison),
                  "=== Sheet: S ===\n" + long_text + "\t" + long_text + "\n\n");
         const QString document = path("long_text.docx");
@@ -409,19 +412,18 @@ private slots:
         QTest::addColumn<QString>("expected");
         const int depth = 50000;
         const QString presentation = path("nested.pptx");
-        write_presentation(presentation,
-                           {QString("<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-"
-                                    "compatibility/2006\"><mc:Fallback>")
-                                .repeated(depth) +
-                            text_shape({run("deep")}) +
-                            QString("</mc:Fallback></mc:AlternateContent>").repeated(depth) +
-                            text_shape({run("after")})});
+        write_presentation(
+            presentation, {QString("<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-"
+                                   "compatibility/2006\"><mc:Fallback>")
+                               .repeated(depth)
+                           + text_shape({run("deep")}) + QString("</mc:Fallback></mc:AlternateContent>").repeated(depth)
+                           + text_shape({run("after")})});
         QTest::newRow("alternate content in a slide")
             << int(DocumentKind::Presentation) << presentation << "=== Slide 1 ===\ndeep\nafter\n\n";
         const QString document = path("nested.docx");
-        write_document(document, "<w:p>" + QString("<w:hyperlink>").repeated(depth) + "<w:r><w:t>deep</w:t></w:r>" +
-                                     QString("</w:hyperlink>").repeated(depth) + "</w:p><w:p><w:r><w:t>after" +
-                                     "</w:t></w:r></w:p>");
+        write_document(document, "<w:p>" + QString("<w:hyperlink>").repeated(depth) + "<w:r><w:t>deep</w:t></w:r>"
+                                     + QString("</w:hyperlink>").repeated(depth) + "</w:p><w:p><w:r><w:t>after"
+                                     + "</w:t></w:r></w:p>");
         QTest::newRow("hyperlinks in a paragraph") << int(DocumentKind::WordDocument) << document << "deep\nafter\n";
     }
     void deep_nesting()

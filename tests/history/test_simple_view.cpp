@@ -8,10 +8,7 @@ namespace {
 const QString BANNER(60, u'=');
 
 // The three lines that open a section in the simple view.
-QStringList section_banner(const QString &location)
-{
-    return {"", BANNER, "CHANGES IN SECTION: " + location, BANNER};
-}
+QStringList section_banner(const QString &location) { return {"", BANNER, "CHANGES IN SECTION: " + location, BANNER}; }
 
 }  // namespace
 
@@ -28,24 +25,23 @@ private slots:
         const QString none = "No differences found between the files.";
         QTest::newRow("empty") << "" << QStringList{none};
         QTest::newRow("file headers only") << "--- a.txt\n+++ a.txt" << QStringList{none};
-        QTest::newRow("worked example")
-            << "--- notes.txt\n+++ notes.txt\n@@ -1,3 +1,3 @@\n a\n\n-b\n\n+x\n\n c\n"
-            << section_banner("Line -1,3") + QStringList{"[SAME] a", "[REMOVED] b", "[ADDED] x", "[SAME] c"};
+        QTest::newRow("worked example") << "--- notes.txt\n+++ notes.txt\n@@ -1,3 +1,3 @@\n a\n\n-b\n\n+x\n\n c\n"
+                                        << section_banner("Line -1,3")
+                                               + QStringList{"[SAME] a", "[REMOVED] b", "[ADDED] x", "[SAME] c"};
         QTest::newRow("two sections")
             << "--- x\n+++ y\n@@ -1,2 +1,2 @@\n-a\n\n+b\n\n k\n\n@@ -12,7 +12,8 @@\n k\n\n+c\n"
-            << section_banner("Line -1,2") + QStringList{"[REMOVED] a", "[ADDED] b", "[SAME] k"} +
-                   section_banner("Line -12,7") + QStringList{"[SAME] k", "[ADDED] c"};
+            << section_banner("Line -1,2") + QStringList{"[REMOVED] a", "[ADDED] b", "[SAME] k"}
+                   + section_banner("Line -12,7") + QStringList{"[SAME] k", "[ADDED] c"};
         QTest::newRow("lines that look like file headers")
             << "--- x\n+++ y\n@@ -1 +1 @@\n---a\n\n+++b\n"
             << section_banner("Line -1") + QStringList{"[REMOVED] --a", "[ADDED] ++b"};
         QTest::newRow("empty lines keep their trailing blank")
             << "--- x\n+++ y\n@@ -1,2 +1,2 @@\n \n\n+\n\n-\n"
             << section_banner("Line -1,2") + QStringList{"[SAME] ", "[ADDED] ", "[REMOVED] "};
-        QTest::newRow("braces stay as they are")
-            << "--- x\n+++ y\n@@ -0,0 +1 @@\n+{} {0} %1"
-            << section_banner("Line -0,0") + QStringList{"[ADDED] {} {0} %1"};
-        QTest::newRow("unreadable header") << "--- x\n+++ y\n@@@@\n+a"
-                                           << section_banner("Unknown section") + QStringList{"[ADDED] a"};
+        QTest::newRow("braces stay as they are") << "--- x\n+++ y\n@@ -0,0 +1 @@\n+{} {0} %1"
+                                                 << section_banner("Line -0,0") + QStringList{"[ADDED] {} {0} %1"};
+        QTest::newRow("unreadable header")
+            << "--- x\n+++ y\n@@@@\n+a" << section_banner("Unknown section") + QStringList{"[ADDED] a"};
     }
     void lists_each_section_line()
     {
@@ -59,8 +55,9 @@ private slots:
     void reads_the_engine_output()
     {
         const QString diff = unified_diff_text("a\vb\nc", "a\nb\nd", "x", "y");
-        const QStringList expected = section_banner("Line -1,3") +
-                                     QStringList{"[REMOVED] a\v", "[ADDED] a", "[SAME] b", "[REMOVED] c", "[ADDED] d"};
+        const QStringList expected =
+            section_banner("Line -1,3")
+            + QStringList{"[REMOVED] a\v", "[ADDED] a", "[SAME] b", "[REMOVED] c", "[ADDED] d"};
         QCOMPARE(convert_to_simple_view(diff).split('\n'), expected);
     }
 
@@ -81,14 +78,22 @@ private slots:
     {
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("location");
-        QTest::newRow("ranges with counts") << "@@ -12,7 +12,8 @@" << "Line -12,7";
-        QTest::newRow("ranges without counts") << "@@ -1 +1 @@" << "Line -1";
-        QTest::newRow("no closing marks") << "@@ -5 +6" << "Line -5";
-        QTest::newRow("white space around") << "@@\t -3,2 +3 \t@@ tail" << "Line -3,2";
-        QTest::newRow("text after a third mark") << "@@ -1 +1 @@ x @@" << "Line -1";
-        QTest::newRow("nothing between marks") << "@@@@" << "Unknown section";
-        QTest::newRow("no blank between marks") << "@@ -1,3 @@" << "Unknown section";
-        QTest::newRow("no marks") << "-1,3 +1,3" << "Unknown section";
+        QTest::newRow("ranges with counts") << "@@ -12,7 +12,8 @@"
+                                            << "Line -12,7";
+        QTest::newRow("ranges without counts") << "@@ -1 +1 @@"
+                                               << "Line -1";
+        QTest::newRow("no closing marks") << "@@ -5 +6"
+                                          << "Line -5";
+        QTest::newRow("white space around") << "@@\t -3,2 +3 \t@@ tail"
+                                            << "Line -3,2";
+        QTest::newRow("text after a third mark") << "@@ -1 +1 @@ x @@"
+                                                 << "Line -1";
+        QTest::newRow("nothing between marks") << "@@@@"
+                                               << "Unknown section";
+        QTest::newRow("no blank between marks") << "@@ -1,3 @@"
+                                                << "Unknown section";
+        QTest::newRow("no marks") << "-1,3 +1,3"
+                                  << "Unknown section";
     }
     void reads_the_section_location()
     {

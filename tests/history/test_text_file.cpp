@@ -43,9 +43,8 @@ private slots:
         const QString folder = TestEnvironment::current().make_folder("text");
         QFile file(folder + "/mixed.txt");
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
-            "\xEF\xBB\xBF"
-            "a\r\nb\rc\n\r\n");
+        file.write("\xEF\xBB\xBF"
+                   "a\r\nb\rc\n\r\n");
         file.close();
         QCOMPARE(read_utf8_text_file(file.fileName()), QString(QChar(0xFEFF)) + "a\nb\nc\n\n");
 
@@ -70,8 +69,8 @@ private slots:
         QTest::addColumn<QByteArray>("text");  // empty: refused
         QTest::newRow("line ends") << QByteArray("a\r\r\nb\r") << QByteArray("a\n\nb\n");
         QTest::newRow("cr at the very start") << QByteArray("\r\nx") << QByteArray("\nx");
-        QTest::newRow("beyond the BMP and U+0085") << QByteArray("\xF0\x9F\x98\x80\xC2\x85")
-                                                   << QByteArray("\xF0\x9F\x98\x80\xC2\x85");
+        QTest::newRow("beyond the BMP and U+0085")
+            << QByteArray("\xF0\x9F\x98\x80\xC2\x85") << QByteArray("\xF0\x9F\x98\x80\xC2\x85");
         QTest::newRow("overlong") << QByteArray("a\xC0\x8A") << QByteArray();
         QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x8A") << QByteArray();
         QTest::newRow("surrogate") << QByteArray("\xED\xB0\x80") << QByteArray();

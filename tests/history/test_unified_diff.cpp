@@ -15,10 +15,7 @@ struct Section {
     QList<QPair<QChar, QString>> lines;  // marker and the line as it was split
 };
 
-qsizetype range_begin(qsizetype start, qsizetype count)
-{
-    return count == 0 ? start : start - 1;
-}
+qsizetype range_begin(qsizetype start, qsizetype count) { return count == 0 ? start : start - 1; }
 
 // Reads a diff text back into its sections. Each generated line is followed by
 // one joining line feed except the last, so a line that ends in its own line
@@ -38,8 +35,11 @@ QList<Section> parse_diff(const QString &diff, const QString &first_label, const
         if (match.hasMatch()) {
             const qsizetype first_count = match.captured(2).isNull() ? 1 : match.captured(2).toLongLong();
             const qsizetype second_count = match.captured(4).isNull() ? 1 : match.captured(4).toLongLong();
-            sections.append({range_begin(match.captured(1).toLongLong(), first_count), first_count,
-                             range_begin(match.captured(3).toLongLong(), second_count), second_count, {}});
+            sections.append({range_begin(match.captured(1).toLongLong(), first_count),
+                             first_count,
+                             range_begin(match.captured(3).toLongLong(), second_count),
+                             second_count,
+                             {}});
             continue;
         }
         QString line = piece.mid(1);
@@ -168,18 +168,27 @@ private slots:
         QTest::newRow("empty lines") << "\n\n" << QStringList{"\n", "\n"};
         QTest::newRow("crlf is one end") << "a\r\nb\rc\r\r\n" << QStringList{"a\r\n", "b\r", "c\r", "\r\n"};
         QTest::newRow("lf cr is two") << "a\n\rb" << QStringList{"a\n", "\r", "b"};
-        QTest::newRow("every other end")
-            << QString::fromUtf16(u"a\vb\fc\x1c" u"d\x1d" u"e\x1e" u"f\x85g\u2028h\u2029i")
-            << QStringList{"a\v", "b\f", QString::fromUtf16(u"c\x1c"), QString::fromUtf16(u"d\x1d"),
-                           QString::fromUtf16(u"e\x1e"), QString::fromUtf16(u"f\x85"), QString::fromUtf16(u"g\u2028"),
-                           QString::fromUtf16(u"h\u2029"), "i"};
-        QTest::newRow("no ends among these")
-            << QString::fromUtf16(u"a\tb\x1f" u"c\x0e\u00a0\u2027\u202a\U0001F600") << QStringList{
-                   QString::fromUtf16(u"a\tb\x1f" u"c\x0e\u00a0\u2027\u202a\U0001F600")};
+        QTest::newRow("every other end") << QString::fromUtf16(u"a\vb\fc\x1c"
+                                                               u"d\x1d"
+                                                               u"e\x1e"
+                                                               u"f\x85g\u2028h\u2029i")
+                                         << QStringList{"a\v",
+                                                        "b\f",
+                                                        QString::fromUtf16(u"c\x1c"),
+                                                        QString::fromUtf16(u"d\x1d"),
+                                                        QString::fromUtf16(u"e\x1e"),
+                                                        QString::fromUtf16(u"f\x85"),
+                                                        QString::fromUtf16(u"g\u2028"),
+                                                        QString::fromUtf16(u"h\u2029"),
+                                                        "i"};
+        QTest::newRow("no ends among these") << QString::fromUtf16(u"a\tb\x1f"
+                                                                   u"c\x0e\u00a0\u2027\u202a\U0001F600")
+                                             << QStringList{QString::fromUtf16(u"a\tb\x1f"
+                                                                               u"c\x0e\u00a0\u2027\u202a\U0001F600")};
         // In UTF-8 these hold the bytes 85, A8 and A9 of U+0085, U+2028 and U+2029.
         QTest::newRow("end bytes inside other characters")
-            << QString::fromUtf16(u"\u0145\u2085\u20a8\u2068\u00a9\U00010085") << QStringList{
-                   QString::fromUtf16(u"\u0145\u2085\u20a8\u2068\u00a9\U00010085")};
+            << QString::fromUtf16(u"\u0145\u2085\u20a8\u2068\u00a9\U00010085")
+            << QStringList{QString::fromUtf16(u"\u0145\u2085\u20a8\u2068\u00a9\U00010085")};
     }
     void splits_lines_keeping_their_ends()
     {
@@ -192,12 +201,20 @@ private slots:
     // non-ASCII unit must be found at any place in a block.
     void splits_long_lines_at_every_position()
     {
-        const QList<QString> ends = {"\n", "\r\n", "\r", "\v", "\f", QString(QChar(0x1C)), QString(QChar(0x1E)),
-                                     QString(QChar(0x85)), QString(QChar(0x2029))};
+        const QList<QString> ends = {"\n",
+                                     "\r\n",
+                                     "\r",
+                                     "\v",
+                                     "\f",
+                                     QString(QChar(0x1C)),
+                                     QString(QChar(0x1E)),
+                                     QString(QChar(0x85)),
+                                     QString(QChar(0x2029))};
         for (const QString &end : ends) {
             for (int offset = 0; offset < 40; ++offset) {
-                const QStringList lines = {QString(offset, u'x') + end, QString::fromUtf16(u"\u00e9\u2027") +
-                                           QString(offset % 9, u'y') + end, QString(40 - offset, u'z')};
+                const QStringList lines = {QString(offset, u'x') + end,
+                                           QString::fromUtf16(u"\u00e9\u2027") + QString(offset % 9, u'y') + end,
+                                           QString(40 - offset, u'z')};
                 QCOMPARE(split_lines_keep_ends(lines.join("")), lines);
             }
         }
@@ -209,28 +226,62 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("diff");
-        QTest::newRow("replaced line") << "a\nb\nc\n" << "a\nx\nc\n" << "notes.txt"
+        QTest::newRow("replaced line") << "a\nb\nc\n"
+                                       << "a\nx\nc\n"
+                                       << "notes.txt"
                                        << "--- notes.txt\n+++ notes.txt\n@@ -1,3 +1,3 @@\n a\n\n-b\n\n+x\n\n c\n";
-        QTest::newRow("from empty") << "" << "a\nb\nc\n" << ""
+        QTest::newRow("from empty") << ""
+                                    << "a\nb\nc\n"
+                                    << ""
                                     << "--- x\n+++ y\n@@ -0,0 +1,3 @@\n+a\n\n+b\n\n+c\n";
-        QTest::newRow("one line each") << "a\n" << "b\n" << "" << "--- x\n+++ y\n@@ -1 +1 @@\n-a\n\n+b\n";
-        QTest::newRow("final end dropped") << "a\nb\nc\n" << "a\nb\nc" << ""
+        QTest::newRow("one line each") << "a\n"
+                                       << "b\n"
+                                       << ""
+                                       << "--- x\n+++ y\n@@ -1 +1 @@\n-a\n\n+b\n";
+        QTest::newRow("final end dropped") << "a\nb\nc\n"
+                                           << "a\nb\nc"
+                                           << ""
                                            << "--- x\n+++ y\n@@ -1,3 +1,3 @@\n a\n\n b\n\n-c\n\n+c";
-        QTest::newRow("final end added") << "a" << "a\n" << "" << "--- x\n+++ y\n@@ -1 +1 @@\n-a\n+a\n";
-        QTest::newRow("ends differ") << "a\vb\n" << "a\nb\n" << ""
+        QTest::newRow("final end added") << "a"
+                                         << "a\n"
+                                         << ""
+                                         << "--- x\n+++ y\n@@ -1 +1 @@\n-a\n+a\n";
+        QTest::newRow("ends differ") << "a\vb\n"
+                                     << "a\nb\n"
+                                     << ""
                                      << "--- x\n+++ y\n@@ -1,2 +1,2 @@\n-a\v\n+a\n\n b\n";
-        QTest::newRow("empty to no end") << "" << "a" << "" << "--- x\n+++ y\n@@ -0,0 +1 @@\n+a";
-        QTest::newRow("to empty") << "a\nb\n" << "" << "" << "--- x\n+++ y\n@@ -1,2 +0,0 @@\n-a\n\n-b\n";
-        QTest::newRow("equal") << "a\nb\n" << "a\nb\n" << "" << "";
-        QTest::newRow("both empty") << "" << "" << "" << "";
-        QTest::newRow("crlf against lf") << "a\r\nb\r\n" << "a\nb\r\n" << ""
+        QTest::newRow("empty to no end") << ""
+                                         << "a"
+                                         << ""
+                                         << "--- x\n+++ y\n@@ -0,0 +1 @@\n+a";
+        QTest::newRow("to empty") << "a\nb\n"
+                                  << ""
+                                  << ""
+                                  << "--- x\n+++ y\n@@ -1,2 +0,0 @@\n-a\n\n-b\n";
+        QTest::newRow("equal") << "a\nb\n"
+                               << "a\nb\n"
+                               << ""
+                               << "";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("crlf against lf") << "a\r\nb\r\n"
+                                         << "a\nb\r\n"
+                                         << ""
                                          << "--- x\n+++ y\n@@ -1,2 +1,2 @@\n-a\r\n\n+a\n\n b\r\n";
         QTest::newRow("change blocks list removals first")
-            << "k\na\nb\nk\n" << "k\nx\ny\nk\n" << "" << "--- x\n+++ y\n@@ -1,4 +1,4 @@\n k\n\n-a\n\n-b\n\n+x\n\n+y\n\n k\n";
-        QTest::newRow("byte-order mark kept") << QChar(0xFEFF) + QString("a\n") << "a\n" << ""
-                                              << QString::fromUtf16(u"--- x\n+++ y\n@@ -1 +1 @@\n-\uFEFFa\n\n+a\n");
-        QTest::newRow("lines that look like headers")
-            << "--a\nk\n" << "k\n++b\n" << "" << "--- x\n+++ y\n@@ -1,2 +1,2 @@\n---a\n\n k\n\n+++b\n";
+            << "k\na\nb\nk\n"
+            << "k\nx\ny\nk\n"
+            << ""
+            << "--- x\n+++ y\n@@ -1,4 +1,4 @@\n k\n\n-a\n\n-b\n\n+x\n\n+y\n\n k\n";
+        QTest::newRow("byte-order mark kept")
+            << QChar(0xFEFF) + QString("a\n") << "a\n"
+            << "" << QString::fromUtf16(u"--- x\n+++ y\n@@ -1 +1 @@\n-\uFEFFa\n\n+a\n");
+        QTest::newRow("lines that look like headers") << "--a\nk\n"
+                                                      << "k\n++b\n"
+                                                      << ""
+                                                      << "--- x\n+++ y\n@@ -1,2 +1,2 @@\n---a\n\n k\n\n+++b\n";
     }
     void prints_the_exact_format()
     {
@@ -291,9 +342,7 @@ private slots:
             for (int edits = random.bounded(9); edits > 0; --edits) {
                 const int at = random.bounded(int(second.size()) + 1);
                 switch (random.bounded(3)) {
-                case 0:
-                    second.insert(at, random_line());
-                    break;
+                case 0: second.insert(at, random_line()); break;
                 case 1:
                     if (at < second.size())
                         second.removeAt(at);

@@ -70,8 +70,7 @@ private slots:
         QTest::newRow("rounds past 9999 stays in it")
             << "2958465.999999" << NumberKind::DateTime << false << "9999-12-31 23:59:59";
         QTest::newRow("1904 system rounds past 9999") << "2957003.9999999" << NumberKind::Date << true << "9999-12-31";
-        QTest::newRow("1904 system beyond 9999 is a number")
-            << "2957004" << NumberKind::Date << true << "2957004";
+        QTest::newRow("1904 system beyond 9999 is a number") << "2957004" << NumberKind::Date << true << "2957004";
     }
     void numbers()
     {

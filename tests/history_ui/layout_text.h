@@ -17,7 +17,7 @@ inline QString layout_text(const QLayout *layout, const QHash<const QWidget *, Q
     if (!layout)
         return QStringLiteral("none");
     const auto *box = qobject_cast<const QBoxLayout *>(layout);
-    const QString kind = !box                                           ? QStringLiteral("?")
+    const QString kind = !box                                          ? QStringLiteral("?")
                          : box->direction() == QBoxLayout::LeftToRight ? QStringLiteral("H")
                          : box->direction() == QBoxLayout::TopToBottom ? QStringLiteral("V")
                                                                        : QStringLiteral("?");

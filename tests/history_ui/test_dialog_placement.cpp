@@ -23,8 +23,8 @@ private slots:
         QTest::newRow("left of and above the area: moved in")
             << QRect(-50, -10, 400, 150) << laptop << QRect(0, 24, 400, 150);
         // A panel at the top, and a second screen to the right of the first.
-        QTest::newRow("area below a panel") << QRect(300, 10, 400, 150) << QRect(0, 32, 1366, 736)
-                                            << QRect(300, 56, 400, 150);
+        QTest::newRow("area below a panel")
+            << QRect(300, 10, 400, 150) << QRect(0, 32, 1366, 736) << QRect(300, 56, 400, 150);
         QTest::newRow("second screen") << QRect(1400, 900, 800, 600) << QRect(1366, 0, 1280, 1024)
                                        << QRect(1400, 424, 800, 600);
     }

@@ -8,12 +8,12 @@
 #include "support/test_files.h"
 
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSemaphore>
 #include <QTextEdit>
 #include <QThreadPool>
@@ -87,25 +87,37 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("version");
-        QTest::newRow("timestamp folder") << R"(C:\backup\20250723_141502\notes.txt)" << "2025-07-23 14:15:02";
-        QTest::newRow("leap day") << R"(D:\b\20240229_000000\x)" << "2024-02-29 00:00:00";
-        QTest::newRow("month 13 kept as is") << R"(C:\b\20251301_120000\x)" << "20251301_120000";
-        QTest::newRow("30 February kept as is") << R"(C:\b\20250230_120000\x)" << "20250230_120000";
-        QTest::newRow("29 February of a common year") << R"(C:\b\20250229_120000\x)" << "20250229_120000";
-        QTest::newRow("hour 24 kept as is") << R"(C:\b\20250101_240000\x)" << "20250101_240000";
-        QTest::newRow("second 60 kept as is") << R"(C:\b\20250101_235960\x)" << "20250101_235960";
-        QTest::newRow("year 0 kept as is") << R"(C:\b\00000101_120000\x)" << "00000101_120000";
-        QTest::newRow("more after the timestamp") << R"(C:\b\20250101_120000_old\x)" << "20250101_120000_old";
-        QTest::newRow("first timestamp-like part decides")
-            << R"(C:\20251301_000000\20250101_120000\x)" << "20251301_000000";
-        QTest::newRow("forward slashes are one part") << "/backup/20250101_120000/notes.txt" << "Unknown Version";
-        QTest::newRow("forward-slash path beginning like a timestamp")
-            << "20250101_120000/notes.txt" << "20250101_120000/notes.txt";
+        QTest::newRow("timestamp folder") << R"(C:\backup\20250723_141502\notes.txt)"
+                                          << "2025-07-23 14:15:02";
+        QTest::newRow("leap day") << R"(D:\b\20240229_000000\x)"
+                                  << "2024-02-29 00:00:00";
+        QTest::newRow("month 13 kept as is") << R"(C:\b\20251301_120000\x)"
+                                             << "20251301_120000";
+        QTest::newRow("30 February kept as is") << R"(C:\b\20250230_120000\x)"
+                                                << "20250230_120000";
+        QTest::newRow("29 February of a common year") << R"(C:\b\20250229_120000\x)"
+                                                      << "20250229_120000";
+        QTest::newRow("hour 24 kept as is") << R"(C:\b\20250101_240000\x)"
+                                            << "20250101_240000";
+        QTest::newRow("second 60 kept as is") << R"(C:\b\20250101_235960\x)"
+                                              << "20250101_235960";
+        QTest::newRow("year 0 kept as is") << R"(C:\b\00000101_120000\x)"
+                                           << "00000101_120000";
+        QTest::newRow("more after the timestamp") << R"(C:\b\20250101_120000_old\x)"
+                                                  << "20250101_120000_old";
+        QTest::newRow("first timestamp-like part decides") << R"(C:\20251301_000000\20250101_120000\x)"
+                                                           << "20251301_000000";
+        QTest::newRow("forward slashes are one part") << "/backup/20250101_120000/notes.txt"
+                                                      << "Unknown Version";
+        QTest::newRow("forward-slash path beginning like a timestamp") << "20250101_120000/notes.txt"
+                                                                       << "20250101_120000/notes.txt";
         QTest::newRow("other script's digits begin a part too")
             << QStringLiteral("C:\\b\\\u0662\u0660\u0662\u0665\u0660\u0661\u0660\u0661_120000\\20250101_120000\\x")
             << QStringLiteral("\u0662\u0660\u0662\u0665\u0660\u0661\u0660\u0661_120000");
-        QTest::newRow("no timestamp at all") << R"(C:\docs\notes.txt)" << "Unknown Version";
-        QTest::newRow("too short") << R"(C:\b\20250101_12000\x)" << "Unknown Version";
+        QTest::newRow("no timestamp at all") << R"(C:\docs\notes.txt)"
+                                             << "Unknown Version";
+        QTest::newRow("too short") << R"(C:\b\20250101_12000\x)"
+                                   << "Unknown Version";
     }
     void version_text_of_a_path()
     {
@@ -119,12 +131,14 @@ private slots:
         QTest::addColumn<QString>("version1");
         QTest::addColumn<QString>("version2");
         QTest::addColumn<QString>("header");
-        QTest::newRow("both given") << "20250101 100000" << "20250102 100000"
+        QTest::newRow("both given") << "20250101 100000"
+                                    << "20250102 100000"
                                     << "Comparing: <i>a&lt;.txt (20250101 100000 vs 20250102 100000)";
         // Derived from the paths, which have forward slashes only.
         const QString derived = "Comparing: <i>a&lt;.txt (Unknown Version vs Unknown Version)";
         QTest::newRow("second missing") << "v1" << QString() << derived;
-        QTest::newRow("first empty") << "" << "v2" << derived;
+        QTest::newRow("first empty") << ""
+                                     << "v2" << derived;
     }
     void header_names_the_first_file_and_both_versions()
     {
@@ -159,15 +173,15 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QStringList>("kinds");
-        QTest::newRow("one line replaced")
-            << "a\nb\nc\n" << "a\nx\nc\n"
-            << QStringList{"removed", "added", "plain", "context", "empty", "removed", "empty",
-                           "added", "empty", "context", "empty"};
+        QTest::newRow("one line replaced") << "a\nb\nc\n"
+                                           << "a\nx\nc\n"
+                                           << QStringList{"removed", "added", "plain", "context", "empty", "removed",
+                                                          "empty",   "added", "empty", "context", "empty"};
         // A paragraph separator ends a diff line ("-a\u2029"), and the view breaks lines at line feeds only.
         QTest::newRow("line ending in a paragraph separator")
             << QStringLiteral("a\u2029b\nc\n") << "x\nc\n"
-            << QStringList{"removed", "added", "plain", "removed", "removed", "empty", "added", "empty",
-                           "context", "empty"};
+            << QStringList{"removed", "added", "plain", "removed", "removed",
+                           "empty",   "added", "empty", "context", "empty"};
     }
     void detailed_view_colours_each_line()
     {
@@ -217,8 +231,8 @@ private slots:
         QCOMPARE(dialog.text_edit->toPlainText(), QString("Comparing..."));
         QVERIFY(wait_for_result(dialog));
         const QString banner(60, u'=');
-        const QString simple = "\n" + banner + "\nCHANGES IN SECTION: Line -1,3\n" + banner +
-                               "\n[SAME] a\n[REMOVED] b\n[ADDED] x\n[SAME] c";
+        const QString simple = "\n" + banner + "\nCHANGES IN SECTION: Line -1,3\n" + banner
+                               + "\n[SAME] a\n[REMOVED] b\n[ADDED] x\n[SAME] c";
         QCOMPARE(dialog.text_edit->toPlainText(), simple);
         const QStringList simple_kinds = line_kinds(dialog.text_edit);
         QCOMPARE(QSet<QString>(simple_kinds.cbegin(), simple_kinds.cend()), QSet<QString>({"plain", "empty"}));

@@ -96,8 +96,8 @@ private slots:
     {
         VersionFolders folders("code_points");
         write_file(folders.source_file("a.txt"), "now");
-        for (const QString &name : {QString::fromUtf8("\xef\xbf\xbd"), QString::fromUtf8("\xf0\x9f\x98\x80"),
-                                    QString("z")})
+        for (const QString &name :
+             {QString::fromUtf8("\xef\xbf\xbd"), QString::fromUtf8("\xf0\x9f\x98\x80"), QString("z")})
             folders.add_copy(name, "a.txt", name.toUtf8());
         VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
         QCOMPARE(rows(browser),
@@ -150,17 +150,18 @@ private slots:
         QTest::addColumn<QString>("expected");  // the whole preview, or its start when it ends in "..."
         const QString unsupported = translate("unsupported_format");
         QTest::newRow("crlf and lone cr") << "notes.txt" << QByteArray("one\r\ntwo\rthree\n") << "one\ntwo\nthree\n";
-        QTest::newRow("html source, upper case") << "page.HTML" << QByteArray("<b>bold</b> &amp;")
-                                                 << "<b>bold</b> &amp;";
-        QTest::newRow("byte-order mark kept") << "data.json" << QByteArray("\xef\xbb\xbf{}") << QChar(0xfeff) + QString("{}");
+        QTest::newRow("html source, upper case")
+            << "page.HTML" << QByteArray("<b>bold</b> &amp;") << "<b>bold</b> &amp;";
+        QTest::newRow("byte-order mark kept")
+            << "data.json" << QByteArray("\xef\xbb\xbf{}") << QChar(0xfeff) + QString("{}");
         QTest::newRow("empty") << "empty.py" << QByteArray() << "";
-        QTest::newRow("invalid utf-8") << "list.csv" << QByteArray("caf\xe9") << "Error reading file: Not valid UTF-8...";
+        QTest::newRow("invalid utf-8") << "list.csv" << QByteArray("caf\xe9")
+                                       << "Error reading file: Not valid UTF-8...";
         QTest::newRow("no extension") << "README" << QByteArray("text") << unsupported;
         QTest::newRow("other extension") << "notes.log" << QByteArray("text") << unsupported;
         QTest::newRow("leading dot only") << ".md" << QByteArray("text") << unsupported;
         QTest::newRow("binary") << "image.png" << QByteArray("\x89PNG\0\0", 6) << unsupported;
-        QTest::newRow("not a workbook") << "sheet.xlsx" << QByteArray("plain text")
-                                        << "Error reading Excel file: ...";
+        QTest::newRow("not a workbook") << "sheet.xlsx" << QByteArray("plain text") << "Error reading Excel file: ...";
         QTest::newRow("workbook") << "budget.XLSX" << read_file(test_data("libreoffice_budget.xlsx"))
                                   << "=== Sheet: Budget ===\nItem\tAmount\tDue\tPaid\n...";
         QTest::newRow("document") << "report.docx" << read_file(test_data("libreoffice_report.docx"))
@@ -255,10 +256,9 @@ private slots:
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         QCOMPARE(dialog_direction, Qt::RightToLeft);
         QCOMPARE(selection_direction, Qt::RightToLeft);
-        for (const QWidget *in_order : {static_cast<QWidget *>(browser.version_list),
-                                        static_cast<QWidget *>(browser.preview),
-                                        static_cast<QWidget *>(browser.first_combo),
-                                        static_cast<QWidget *>(browser.second_combo)})
+        for (const QWidget *in_order :
+             {static_cast<QWidget *>(browser.version_list), static_cast<QWidget *>(browser.preview),
+              static_cast<QWidget *>(browser.first_combo), static_cast<QWidget *>(browser.second_combo)})
             QCOMPARE(in_order->layoutDirection(), Qt::LeftToRight);
     }
 

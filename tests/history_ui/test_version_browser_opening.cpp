@@ -44,13 +44,26 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");  // "" for the backed_up text of that language
         QTest::addColumn<QString>("name");
-        QTest::newRow("change line") << "EN" << "Modified: " << "notes.txt";
-        QTest::newRow("backed up") << "EN" << "" << "notes.txt";
-        QTest::newRow("backed up, no-break space before the colon") << "FR" << "" << "notes.txt";
-        QTest::newRow("backed up, full-width colon") << "CN" << "" << "notes.txt";
-        QTest::newRow("a path holding a colon and blank") << "EN" << "Created: " << "a: b.txt";
-        QTest::newRow("full-width colon, a path holding a colon and blank") << "CN" << "" << "a: b.txt";
-        QTest::newRow("a path holding a full-width colon") << "CN" << "Modified: " << QString("a\uFF1Ab.txt");
+        QTest::newRow("change line") << "EN"
+                                     << "Modified: "
+                                     << "notes.txt";
+        QTest::newRow("backed up") << "EN"
+                                   << ""
+                                   << "notes.txt";
+        QTest::newRow("backed up, no-break space before the colon") << "FR"
+                                                                    << ""
+                                                                    << "notes.txt";
+        QTest::newRow("backed up, full-width colon") << "CN"
+                                                     << ""
+                                                     << "notes.txt";
+        QTest::newRow("a path holding a colon and blank") << "EN"
+                                                          << "Created: "
+                                                          << "a: b.txt";
+        QTest::newRow("full-width colon, a path holding a colon and blank") << "CN"
+                                                                            << ""
+                                                                            << "a: b.txt";
+        QTest::newRow("a path holding a full-width colon") << "CN"
+                                                           << "Modified: " << QString("a\uFF1Ab.txt");
     }
     void a_line_opens_the_file_it_names()
     {
@@ -90,8 +103,8 @@ private slots:
                                       << "The selected file no longer exists";
         QTest::newRow("no separator") << "[2025-07-23 14:15:02] nothing" << false << int(MessageKind::Critical)
                                       << "Failed to show file history: ";
-        QTest::newRow("backup folder is a file") << TIME + "Modified: %1/a.txt" << true << int(MessageKind::Critical)
-                                                 << "Failed to show file history: ";
+        QTest::newRow("backup folder is a file")
+            << TIME + "Modified: %1/a.txt" << true << int(MessageKind::Critical) << "Failed to show file history: ";
     }
     void missing_file_and_failures_give_their_boxes()
     {

@@ -41,8 +41,7 @@ class TestVersionChoice : public QObject {
 
     // The selection is answered by choose (which may set the drop-downs); a comparison
     // dialog that follows is recorded in compared and closed.
-    void expect_choice(const std::function<int(VersionBrowser &)> &choose, VersionBrowser &browser,
-                       Compared *compared)
+    void expect_choice(const std::function<int(VersionBrowser &)> &choose, VersionBrowser &browser, Compared *compared)
     {
         script().expect_dialog([&browser, choose](QDialog *) { return choose(browser); });
         if (compared)

@@ -184,10 +184,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("bak_expected");  // the .bak content after the failure, "" for none
-        QTest::newRow("a folder where the .bak copy goes") << "bak folder" << "";
-        QTest::newRow("a folder where the restored file goes") << "file folder" << "";
-        QTest::newRow("version copy removed since listing") << "version gone" << "current";
-        QTest::newRow("the file's folder is gone") << "folder gone" << "";
+        QTest::newRow("a folder where the .bak copy goes") << "bak folder"
+                                                           << "";
+        QTest::newRow("a folder where the restored file goes") << "file folder"
+                                                               << "";
+        QTest::newRow("version copy removed since listing") << "version gone"
+                                                            << "current";
+        QTest::newRow("the file's folder is gone") << "folder gone"
+                                                   << "";
     }
     void failures_leave_the_current_file_whole()
     {

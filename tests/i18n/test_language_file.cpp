@@ -42,7 +42,9 @@ private slots:
         QTest::newRow("unknown") << QByteArray("XX") << "EN" << false;
         QTest::newRow("region") << QByteArray("EN-US") << "EN" << false;
         QTest::newRow("empty") << QByteArray("") << "EN" << false;
-        QTest::newRow("bom before code") << QByteArray("\xef\xbb\xbf" "DE") << "EN" << false;
+        QTest::newRow("bom before code") << QByteArray("\xef\xbb\xbf"
+                                                       "DE")
+                                         << "EN" << false;
         QTest::newRow("invalid utf-8") << QByteArray("D\xff") << "EN" << true;
         QTest::newRow("cut multi-byte") << QByteArray("DE\xc3") << "EN" << true;
     }
@@ -102,9 +104,9 @@ private slots:
         const QString program = TestEnvironment::current().program_dir();
         const QString root = TestEnvironment::current().root();
         // The group too: the effective group stays root's.
-        const auto traversable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                 QFileDevice::ExeOther;
+        const auto traversable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                 | QFileDevice::ExeOther;
         const QFileDevice::Permissions root_permissions = QFile::permissions(root);
         QVERIFY(QFile::setPermissions(root, traversable));
         QVERIFY(QFile::setPermissions(program, traversable));
@@ -112,8 +114,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("FR");
         file.close();
-        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
         QCOMPARE(seteuid(65534), 0);
         const bool saved = save_language_setting("DE");
         QCOMPARE(seteuid(0), 0);

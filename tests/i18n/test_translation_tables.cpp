@@ -90,9 +90,9 @@ private slots:
     void translated_texts_differ_from_english()
     {
         QFETCH(QString, code);
-        const QStringList keys = {"settings_tab", "restore_tab", "monitor_tab", "please_select_folder",
-                                  "no_files_need_backup", "select_folder_to_monitor", "backup_worker_stopped",
-                                  "comparison_help_text", "changes_in_section"};
+        const QStringList keys = {"settings_tab",          "restore_tab",          "monitor_tab",
+                                  "please_select_folder",  "no_files_need_backup", "select_folder_to_monitor",
+                                  "backup_worker_stopped", "comparison_help_text", "changes_in_section"};
         for (const QString &key : keys)
             QVERIFY2(MultiLanguage::text(code, key) != MultiLanguage::text("EN", key), qPrintable(code + ": " + key));
     }
@@ -106,7 +106,8 @@ private slots:
     void values_are_isolated_in_right_to_left_languages()
     {
         Language.set("IW");
-        QCOMPARE(isolated_for_language("20250101 120000"), QStringLiteral("\u2066" "20250101 120000\u2069"));
+        QCOMPARE(isolated_for_language("20250101 120000"), QStringLiteral("\u2066"
+                                                                          "20250101 120000\u2069"));
         Language.set("DE");
         QCOMPARE(isolated_for_language("20250101 120000"), QString("20250101 120000"));
         Language.set("EN");

@@ -60,8 +60,8 @@ QMessageBox::StandardButton DialogScript::message(MessageKind kind, QWidget *par
 }
 
 // Recorded and answered like a blocking box; it stays open until close_open_boxes().
-void DialogScript::message_nonblocking(MessageKind kind, QWidget *parent, const QString &title,
-                                       const QString &text, std::function<void()> on_closed)
+void DialogScript::message_nonblocking(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+                                       std::function<void()> on_closed)
 {
     message(kind, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
     open_boxes_.append(on_closed ? std::move(on_closed) : [] {});

@@ -39,8 +39,8 @@ public:
     int pending() const;  // expectations not yet used
     void clear();
 
-    QMessageBox::StandardButton message(MessageKind kind, QWidget *parent, const QString &title,
-                                        const QString &text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton default_button) override;
     void message_nonblocking(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
                              std::function<void()> on_closed) override;

@@ -31,15 +31,15 @@ private:
 
 // Like QTEST_MAIN / QTEST_GUILESS_MAIN, with the environment and a dialog
 // script that fails the test on any message box nobody expected.
-#define WC_TEST_MAIN_WITH(AppClass, TestObject)                                                       \
-    int main(int argc, char **argv)                                                                  \
-    {                                                                                                \
-        TestEnvironment environment;                                                                 \
-        AppClass app(argc, argv);                                                                    \
-        DialogScript script;                                                                         \
-        TestObject tc;                                                                               \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                   \
-        return QTest::qExec(&tc, argc, argv);                                                        \
+#define WC_TEST_MAIN_WITH(AppClass, TestObject)                                                                        \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        TestEnvironment environment;                                                                                   \
+        AppClass app(argc, argv);                                                                                      \
+        DialogScript script;                                                                                           \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }
 
 #define WC_TEST_MAIN(TestObject) WC_TEST_MAIN_WITH(QApplication, TestObject)

@@ -11,10 +11,7 @@ namespace {
 
 // The start of a span of length within [low, high): kept where it fits, else
 // moved inwards; length never exceeds high - low.
-int fitted_start(int start, int length, int low, int high)
-{
-    return std::max(low, std::min(start, high - length));
-}
+int fitted_start(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length)); }
 
 }  // namespace
 

@@ -68,12 +68,12 @@ QString timestamp_display(const QString &part)
             return QString();
     }
     const auto number = [&part](int from, int length) { return part.mid(from, length).toInt(); };
-    const bool valid = QDate::isValid(number(0, 4), number(4, 2), number(6, 2)) && number(9, 2) < 24 &&
-                       number(11, 2) < 60 && number(13, 2) < 60;
+    const bool valid = QDate::isValid(number(0, 4), number(4, 2), number(6, 2)) && number(9, 2) < 24
+                       && number(11, 2) < 60 && number(13, 2) < 60;
     if (!valid)
         return QString();
-    return part.left(4) + u'-' + part.mid(4, 2) + u'-' + part.mid(6, 2) + u' ' + part.mid(9, 2) + u':' +
-           part.mid(11, 2) + u':' + part.mid(13, 2);
+    return part.left(4) + u'-' + part.mid(4, 2) + u'-' + part.mid(6, 2) + u' ' + part.mid(9, 2) + u':' + part.mid(11, 2)
+           + u':' + part.mid(13, 2);
 }
 
 }  // namespace
@@ -171,8 +171,7 @@ void FileComparisonDialog::show_comparison(const QString &diff_text, const QStri
         original_diff = diff_text;
         simple_diff.clear();
         // In the language of this moment, whatever the user switches to while it is made.
-        simple_view_task_->run(
-            [diff_text, code = Language.get()] { return convert_to_simple_view(diff_text, code); });
+        simple_view_task_->run([diff_text, code = Language.get()] { return convert_to_simple_view(diff_text, code); });
     }
     display_current_view();
 }

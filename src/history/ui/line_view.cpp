@@ -107,9 +107,8 @@ LineView::Row LineView::row_of(qsizetype index) const
     Row row;
     if (whole.size() > windowed_length)
         row.first_column = std::min(whole.size(), std::max<qsizetype>(0, x_offset / columns_width - slack_columns));
-    const qsizetype length = whole.size() > windowed_length
-                                 ? viewport()->width() / columns_width + 2 * slack_columns
-                                 : whole.size();
+    const qsizetype length =
+        whole.size() > windowed_length ? viewport()->width() / columns_width + 2 * slack_columns : whole.size();
     row.x = margin + qreal(row.first_column) * columns_width - x_offset;
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);

@@ -71,8 +71,8 @@ private:
 
     QString text_;
     std::vector<qsizetype> starts_;  // where each line begins in text_
-    qsizetype longest_line_ = 0;    // in characters
-    qreal widest_row_ = 0;          // right end of the widest line drawn so far, in pixels
+    qsizetype longest_line_ = 0;     // in characters
+    qreal widest_row_ = 0;           // right end of the widest line drawn so far, in pixels
     Highlighter highlighter_;
     Position anchor_ = 0;  // the selection runs from anchor_ to cursor_, either way round
     Position cursor_ = 0;

@@ -79,6 +79,7 @@ public slots:
 
 private:
     void load_versions();
+
 public:
     // True while the selected copy's text is being read.
     bool preview_pending() const;

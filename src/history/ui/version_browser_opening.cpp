@@ -73,7 +73,6 @@ void show_version_history_of_line(QWidget *window, const QString &line, const QS
 void show_version_history_of_row(QWidget *window, const QString &row_text, const QString &entry_path,
                                  const QString &source_folder, const QString &backup_folder)
 {
-    show_version_history(window, source_folder, backup_folder, [&] {
-        return entry_path.isEmpty() ? path_in_source(source_folder, row_text) : entry_path;
-    });
+    show_version_history(window, source_folder, backup_folder,
+                         [&] { return entry_path.isEmpty() ? path_in_source(source_folder, row_text) : entry_path; });
 }

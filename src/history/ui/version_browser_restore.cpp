@@ -1,8 +1,8 @@
 #include "history/ui/version_browser.h"
 
-#include "base/file_copy.h"
 #include "base/dialog_runner.h"
 #include "base/error_text.h"
+#include "base/file_copy.h"
 #include "history/file_read_error.h"
 #include "history/ui/dialog_placement.h"
 #include "i18n/translations.h"
@@ -40,8 +40,8 @@ void VersionBrowser::restore_version()
             copy_file_with_metadata(file_path, backup_copy, CopySync::Synced);
         copy_file_with_metadata(version.path, file_path, CopySync::Synced, TargetLink::Follow);
         // Without a current file there is no backup copy to name: the first line only.
-        const QString text = had_file ? translate("file_restored", {backup_copy})
-                                      : translate("file_restored").section(u'\n', 0, 0);
+        const QString text =
+            had_file ? translate("file_restored", {backup_copy}) : translate("file_restored").section(u'\n', 0, 0);
         show_message(MessageKind::Information, this, translate("success"), text);
         accept();
     } catch (const std::exception &failure) {
