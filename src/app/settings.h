@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QVariant>
-#include <QVariantMap>
 
 class QSettings;
 class SettingsMap;

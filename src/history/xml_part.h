@@ -87,7 +87,6 @@ public:
     {
         return token_ == Token::StartElement && current().ns == ns && local_name() == local;
     }
-    bool is_end() const { return token_ == Token::EndElement; }
     Ns ns() const { return current().ns; }
     std::string_view local_name() const
     {
