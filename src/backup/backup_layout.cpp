@@ -2,6 +2,7 @@
 
 #include "backup/timestamp_folders.h"
 #include "base/file_copy.h"
+#include "base/folder_id.h"
 #include "base/join_path.h"
 
 #include <QByteArray>
@@ -89,21 +90,6 @@ void judge_copies_in(const QString &run_folder, QHash<QString, FileState> &open,
         }
         ::closedir(listing);
     }
-}
-
-struct FolderId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool valid = false;
-    bool is(const struct stat &info) const { return valid && info.st_dev == device && info.st_ino == inode; }
-};
-
-FolderId folder_id(const QString &path)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return {};
-    return {info.st_dev, info.st_ino, true};
 }
 
 // Whether folder, links followed, is the source folder or lies inside it, not within the

@@ -1,5 +1,6 @@
 #include "base/source_walk.h"
 
+#include "base/folder_id.h"
 #include "base/join_path.h"
 
 #include <QFile>
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct DirectoryId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool valid = false;
-    bool operator==(const DirectoryId &other) const
-    {
-        return valid && other.valid && device == other.device && inode == other.inode;
-    }
-};
 
 FileStatus status_from(const struct stat &info)
 {
@@ -41,18 +32,8 @@ FileStatus status_from_errno()
     return status;
 }
 
-// Device and inode name a folder whatever path reaches it; equal ids mean equal
-// canonical paths.
-DirectoryId directory_id(const QString &path)
-{
-    struct stat info;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return {};
-    return {info.st_dev, info.st_ino, true};
-}
-
 // False, with errno set, when the folder cannot be listed.
-bool walk_folder(const QString &folder, const DirectoryId &skip,
+bool walk_folder(const QString &folder, const FolderId &skip,
                  const std::function<void(const QString &, const QString &, const FileStatus &)> &visit)
 {
     // Closed also when visit throws.
@@ -91,7 +72,7 @@ bool walk_folder(const QString &folder, const DirectoryId &skip,
     open_listing.reset();  // before the sub-folders: one open listing at a time
     for (const QString &name : sub_folders) {
         const QString path = join_path(folder, name);
-        if (skip.valid && directory_id(path) == skip)
+        if (skip.valid && folder_id(path) == skip)
             continue;
         // Visited with its error, so the files it holds are not passed over unsaid (a
         // name of bytes that are not UTF-8 does not survive decoding and cannot be opened).
@@ -112,8 +93,8 @@ void walk_source_files(
 {
     if (source.isEmpty())
         return;
-    const DirectoryId skip = directory_id(skip_folder);
-    if (skip.valid && directory_id(source) == skip)
+    const FolderId skip = folder_id(skip_folder);
+    if (skip.valid && folder_id(source) == skip)
         return;
     walk_folder(source, skip, visit);
 }
