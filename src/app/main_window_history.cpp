@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include "app/settings.h"
 #include "base/settings_map.h"
 #include "history/ui/version_browser_opening.h"
 

@@ -1,7 +1,6 @@
 #include "history/word_document_reader.h"
 
 #include "history/document_text.h"
-#include "history/workbook_cell_format.h"
 #include "history/xml_part.h"
 #include "history/zip_package.h"
 

@@ -2,7 +2,6 @@
 
 #include "base/error_text.h"
 #include "base/logging.h"
-#include "history/file_read_error.h"
 #include "history/ui/dialog_placement.h"
 #include "history/ui/latest_text_task.h"
 #include "history/ui/line_view.h"
