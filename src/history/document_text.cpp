@@ -3,7 +3,6 @@
 #include "base/error_text.h"
 #include "base/reader_availability.h"
 #include "base/unicode_space.h"
-#include "history/file_read_error.h"
 #include "history/presentation_reader.h"
 #include "history/word_document_reader.h"
 #include "history/workbook_reader.h"

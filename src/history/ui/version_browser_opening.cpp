@@ -3,7 +3,6 @@
 #include "base/dialog_runner.h"
 #include "base/error_text.h"
 #include "base/join_path.h"
-#include "history/file_read_error.h"
 #include "history/ui/version_browser.h"
 #include "i18n/translations.h"
 

@@ -2,7 +2,6 @@
 
 #include "base/error_text.h"
 #include "history/document_text.h"
-#include "history/file_read_error.h"
 #include "history/text_file.h"
 #include "history/ui/latest_text_task.h"
 #include "history/ui/line_view.h"

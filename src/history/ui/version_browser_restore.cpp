@@ -3,7 +3,6 @@
 #include "base/dialog_runner.h"
 #include "base/error_text.h"
 #include "base/file_copy.h"
-#include "history/file_read_error.h"
 #include "history/ui/dialog_placement.h"
 #include "i18n/translations.h"
 
