@@ -1,7 +1,6 @@
 // The Backup page's history list: one row per sub-folder of the backup folder,
 // newest first, and the error line when the folder cannot be listed.
 #include "app/main_window.h"
-#include "base/settings_map.h"
 #include "settings_store_fixture.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"

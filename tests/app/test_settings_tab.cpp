@@ -1,6 +1,5 @@
 // The Settings page: the language selector, the check boxes, Save and Reset.
 #include "app/main_window.h"
-#include "app/settings.h"
 #include "app/styles.h"
 #include "backup/backup_worker.h"
 #include "backup/folder_monitor.h"

@@ -5,7 +5,6 @@
 #include "backup/backup_worker.h"
 #include "backup/folder_monitor.h"
 #include "backup_window_fixture.h"
-#include "base/dialog_runner.h"
 #include "support/test_environment.h"
 #include "window_test_helpers.h"
 

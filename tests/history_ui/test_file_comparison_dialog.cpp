@@ -1,5 +1,4 @@
 #include "history/file_comparison_thread.h"
-#include "history/simple_view.h"
 #include "history/ui/file_comparison_dialog.h"
 #include "history/ui/line_view.h"
 #include "i18n/translations.h"
