@@ -74,7 +74,7 @@ public:
     void set_config(std::shared_ptr<SettingsMap> config);
     std::shared_ptr<SettingsMap> config() const;
 
-    // Shared by the window's three name tests.
+    // The name rule of backup_rules, as the scans apply it.
     static bool is_temp_file(const QString &file_path);
 
     // file_mod_times, guarded: the worker records it at its start and in its runs.
