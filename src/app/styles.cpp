@@ -119,6 +119,7 @@ QProgressBar {
     color: #495057;
     background-color: #f8f9fa;
     height: 24px;
+    text-align: center;
 }
 QProgressBar::chunk {
     background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #00C851, stop: 1 #00A041);

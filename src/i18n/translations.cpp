@@ -273,16 +273,56 @@ Qt::LayoutDirection layout_direction_of(const QString &code)
     return code == QLatin1String("AR") || code == QLatin1String("IW") ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-QString isolated_for_language(const QString &value)
+namespace {
+
+constexpr QChar LEFT_TO_RIGHT_ISOLATE(0x2066);
+constexpr QChar POP_DIRECTIONAL_ISOLATE(0x2069);
+
+// The placeholders filled with a path, a file name or a time. In a right-to-left
+// text such a value would lose its order ("/home/a.txt" shows its leading "/" at
+// the end, "20250101 120000" swaps its two numbers), so it goes in as a left-to-right
+// isolate. Reasons and counts stay as they are; log lines ("log_" keys) are never
+// shown and stay plain for whoever reads the log file.
+const QHash<QString, QList<int>> &isolated_placeholders()
 {
-    if (layout_direction_of(Language.get()) == Qt::LeftToRight)
-        return value;
-    return QChar(0x2066) + value + QChar(0x2069);
+    static const QHash<QString, QList<int>> table{
+        {QStringLiteral("performing_full_backup"), {0}},
+        {QStringLiteral("performing_incremental_backup"), {0}},
+        {QStringLiteral("failed_to_backup"), {0}},
+        {QStringLiteral("backup_completed_with_errors"), {1}},
+        {QStringLiteral("backup_completed_successfully"), {0}},
+        {QStringLiteral("starting_monitor_for"), {0}},
+        {QStringLiteral("emit_Detected_change"), {1}},
+        {QStringLiteral("emit_Stopped_monitoring"), {0}},
+        {QStringLiteral("comparing"), {0, 1, 2}},
+        {QStringLiteral("version_history"), {0}},
+        {QStringLiteral("restore_version_over"), {0}},
+        {QStringLiteral("file_restored"), {0}},
+        {QStringLiteral("file_changed_notification"), {0}},
+        {QStringLiteral("backed_up"), {0}},
+        {QStringLiteral("detected_change_message"), {1}},
+    };
+    return table;
+}
+
+}  // namespace
+
+QString without_isolate(const QString &value)
+{
+    if (value.size() >= 2 && value.front() == LEFT_TO_RIGHT_ISOLATE && value.back() == POP_DIRECTIONAL_ISOLATE)
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 
 QString translate(const char *key, const QStringList &values) { return translate_in(Language.get(), key, values); }
 
 QString translate_in(const QString &code, const char *key, const QStringList &values)
 {
-    return fill_placeholders(MultiLanguage::text(code, QString::fromLatin1(key)), values);
+    const QString name = QString::fromLatin1(key);
+    QStringList shown = values;
+    if (layout_direction_of(code) == Qt::RightToLeft)
+        for (const int index : isolated_placeholders().value(name))
+            if (index < shown.size())
+                shown[index] = LEFT_TO_RIGHT_ISOLATE + shown[index] + POP_DIRECTIONAL_ISOLATE;
+    return fill_placeholders(MultiLanguage::text(code, name), shown);
 }

@@ -43,12 +43,13 @@ QString fill_placeholders(const QString &pattern, const QStringList &values);
 // Right to left for the languages written so (Arabic, Hebrew), else left to right.
 Qt::LayoutDirection layout_direction_of(const QString &code);
 
-// A name or time to be put into a text of the current language: in a right-to-left
-// language set apart as a left-to-right isolate (U+2066 ... U+2069), so that its parts
-// keep their order ("20250101 120000" would read "120000 20250101"); else unchanged.
-QString isolated_for_language(const QString &value);
+// A value that a right-to-left text took in as a left-to-right isolate
+// (U+2066 ... U+2069), as it was given; any other value unchanged.
+QString without_isolate(const QString &value);
 
-// Text of key in the current language, with its placeholders filled.
+// Text of key in the current language, with its placeholders filled. In Arabic and
+// Hebrew the values that are paths, file names or times go in as left-to-right
+// isolates, so that they keep their own reading order.
 QString translate(const char *key, const QStringList &values = {});
 // The same in the language of code.
 QString translate_in(const QString &code, const char *key, const QStringList &values = {});

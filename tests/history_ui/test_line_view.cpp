@@ -2,9 +2,14 @@
 #include "support/test_environment.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTextEdit>
+
+#include <memory>
 
 namespace {
 
@@ -14,6 +19,16 @@ QStringList lines_of(const LineView &view)
     for (qsizetype i = 0; i < view.line_count(); ++i)
         lines << view.line(i).toString();
     return lines;
+}
+
+// The texts of a menu's actions, separators left out, and whether each is enabled.
+QStringList menu_entries(const QMenu &menu)
+{
+    QStringList entries;
+    for (const QAction *action : menu.actions())
+        if (!action->isSeparator())
+            entries << action->text() + (action->isEnabled() ? "" : " (disabled)");
+    return entries;
 }
 
 QTextCharFormat coloured(QStringView line)
@@ -104,6 +119,42 @@ private slots:
         QCOMPARE(view.selected_text(), QString("one\ntwo\nthree\nfour"));
         view.setPlainText("new");
         QCOMPARE(view.selected_text(), QString());
+    }
+
+    // A right click offers what a read-only text edit offers, in the same words.
+    void context_menu_copies_and_selects_all()
+    {
+        QTextEdit reference;
+        reference.setReadOnly(true);
+        reference.setPlainText("one\ntwo");
+        const std::unique_ptr<QMenu> unselected_reference(reference.createStandardContextMenu());
+        reference.selectAll();
+        const std::unique_ptr<QMenu> selected_reference(reference.createStandardContextMenu());
+
+        LineView view;
+        view.setPlainText("one\ntwo");
+        std::unique_ptr<QMenu> menu(view.create_context_menu());
+        QCOMPARE(menu_entries(*menu), menu_entries(*unselected_reference));
+        QCOMPARE(menu->actions().size(), 3);  // Copy, a separator, Select All
+
+        QGuiApplication::clipboard()->clear();
+        menu->findChild<QAction *>("select_all")->trigger();
+        QCOMPARE(view.selected_text(), QString("one\ntwo"));
+        menu.reset(view.create_context_menu());
+        QCOMPARE(menu_entries(*menu), menu_entries(*selected_reference));
+        menu->findChild<QAction *>("copy")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("one\ntwo"));
+
+        // The right click itself opens that menu, without waiting for it.
+        view.resize(200, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), view.mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(view.viewport(), &click);
+        auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(shown);
+        QCOMPARE(menu_entries(*shown), menu_entries(*selected_reference));
+        shown->close();
     }
 
     // Every line can be scrolled to its end and selected up to it, whatever it holds.

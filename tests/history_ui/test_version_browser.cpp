@@ -1,17 +1,24 @@
 // The version browser: which copies it lists, in which order and under which text,
 // the preview of each kind of copy, and its re-texting after a language switch.
 #include "base/reader_availability.h"
+#include "history/ui/file_comparison_dialog.h"
+#include "history/ui/line_view.h"
 #include "history/ui/version_browser.h"
 #include "i18n/translations.h"
 #include "layout_text.h"
 #include "version_fixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include <memory>
 
 namespace {
 
@@ -63,6 +70,31 @@ private slots:
         QCOMPARE(shown_preview(browser), QString("kept by hand"));
         browser.version_list->setCurrentRow(2);
         QCOMPARE(shown_preview(browser), QString("middle"));
+    }
+
+    // The preview and the comparison view both copy through their right-click menu.
+    void preview_and_comparison_copy_from_their_menu()
+    {
+        VersionFolders folders("menus");
+        write_file(folders.source_file("a.txt"), "now");
+        folders.add_copy("20250101_100000", "a.txt", "one\n");
+        folders.add_copy("20250102_100000", "a.txt", "two\n");
+        VersionBrowser browser(folders.source_file("a.txt"), folders.backup, folders.source);
+        QCOMPARE(shown_preview(browser), QString("two\n"));
+        FileComparisonDialog comparison(browser.versions[1].path, browser.versions[0].path);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!comparison.comparison_pending(), 30000); }();
+        QVERIFY(comparison.text_edit->toPlainText().contains("+two"));
+
+        for (LineView *view : {browser.preview, comparison.text_edit}) {
+            QGuiApplication::clipboard()->clear();
+            std::unique_ptr<QMenu> menu(view->create_context_menu());
+            QVERIFY(!menu->findChild<QAction *>("copy")->isEnabled());
+            menu->findChild<QAction *>("select_all")->trigger();
+            menu.reset(view->create_context_menu());
+            QVERIFY(menu->findChild<QAction *>("copy")->isEnabled());
+            menu->findChild<QAction *>("copy")->trigger();
+            QCOMPARE(QGuiApplication::clipboard()->text(), view->toPlainText());
+        }
     }
 
     void window_buttons_and_layout()

@@ -64,6 +64,13 @@ private slots:
                                                                             << "a: b.txt";
         QTest::newRow("a path holding a full-width colon") << "CN"
                                                            << "Modified: " << QString("a\uFF1Ab.txt");
+        // The right-to-left texts hold the path as an isolate, which is not part of it.
+        QTest::newRow("backed up, Arabic") << "AR"
+                                           << ""
+                                           << "notes.txt";
+        QTest::newRow("backed up, Hebrew, a path holding a colon and blank") << "IW"
+                                                                             << ""
+                                                                             << "a: b.txt";
     }
     void a_line_opens_the_file_it_names()
     {

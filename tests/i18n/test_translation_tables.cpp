@@ -103,14 +103,92 @@ private slots:
             QCOMPARE(layout_direction_of(code), code == "AR" || code == "IW" ? Qt::RightToLeft : Qt::LeftToRight);
     }
 
-    void values_are_isolated_in_right_to_left_languages()
+    // Paths, names and times keep their order in a right-to-left text; reasons,
+    // counts and log lines are left as they are.
+    void paths_and_times_are_isolated_in_right_to_left_texts_data()
     {
-        Language.set("IW");
-        QCOMPARE(isolated_for_language("20250101 120000"), QStringLiteral("\u2066"
-                                                                          "20250101 120000\u2069"));
-        Language.set("DE");
-        QCOMPARE(isolated_for_language("20250101 120000"), QString("20250101 120000"));
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("isolated");  // the values the text holds as isolates
+        const QString path = "/home/user/notes.txt";
+        const QString run = "/backup/20250101_120000";
+        QTest::newRow("AR backed up") << "AR"
+                                      << "backed_up" << QStringList{path} << QStringList{path};
+        QTest::newRow("IW backed up") << "IW"
+                                      << "backed_up" << QStringList{path} << QStringList{path};
+        QTest::newRow("AR failed to backup, reason plain")
+            << "AR"
+            << "failed_to_backup" << QStringList{path, "Permission denied"} << QStringList{path};
+        QTest::newRow("IW failed to backup, reason plain")
+            << "IW"
+            << "failed_to_backup" << QStringList{path, "Permission denied"} << QStringList{path};
+        QTest::newRow("AR full backup") << "AR"
+                                        << "performing_full_backup" << QStringList{run} << QStringList{run};
+        QTest::newRow("IW completed with errors, count plain")
+            << "IW"
+            << "backup_completed_with_errors" << QStringList{"3", run} << QStringList{run};
+        QTest::newRow("AR monitor start") << "AR"
+                                          << "starting_monitor_for" << QStringList{"/src"} << QStringList{"/src"};
+        QTest::newRow("IW detected change")
+            << "IW"
+            << "emit_Detected_change" << QStringList{"modified", path} << QStringList{path};
+        QTest::newRow("AR restored, backup copy")
+            << "AR"
+            << "file_restored" << QStringList{path + ".bak"} << QStringList{path + ".bak"};
+        QTest::newRow("IW notification time")
+            << "IW"
+            << "file_changed_notification" << QStringList{"2025-01-01 12:00:00"} << QStringList{"2025-01-01 12:00:00"};
+        QTest::newRow("AR comparison header")
+            << "AR"
+            << "comparing" << QStringList{"notes.txt", "20250101 120000", "20250102 120000"}
+            << QStringList{"notes.txt", "20250101 120000", "20250102 120000"};
+        QTest::newRow("AR error reason plain")
+            << "AR"
+            << "failed_to_restore" << QStringList{"Cannot open /a: x"} << QStringList{};
+        QTest::newRow("AR log line plain") << "AR"
+                                           << "log_error_getting_mtime" << QStringList{path, "x"} << QStringList{};
+        QTest::newRow("DE left to right") << "DE"
+                                          << "backed_up" << QStringList{path} << QStringList{};
+        QTest::newRow("EN left to right") << "EN"
+                                          << "failed_to_backup" << QStringList{path, "x"} << QStringList{};
+    }
+    void paths_and_times_are_isolated_in_right_to_left_texts()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, key);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, isolated);
+        const QByteArray key_name = key.toLatin1();
+        Language.set(code);
+        const QString text = translate(key_name.constData(), values);
         Language.set("EN");
+        QCOMPARE(translate_in(code, key_name.constData(), values), text);
+        for (const QString &value : isolated)
+            QVERIFY2(text.contains(QChar(0x2066) + value + QChar(0x2069)), qPrintable(text));
+        QCOMPARE(text.count(QChar(0x2066)), isolated.size());
+        QCOMPARE(text.count(QChar(0x2069)), isolated.size());
+        for (const QString &value : values)
+            QVERIFY2(text.contains(value), qPrintable(text));
+    }
+
+    void an_isolate_is_taken_off_whole_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("isolated path") << QStringLiteral("\u2066/a/b.txt\u2069") << "/a/b.txt";
+        QTest::newRow("plain path") << "/a/b.txt"
+                                    << "/a/b.txt";
+        QTest::newRow("opened only") << QStringLiteral("\u2066/a") << QStringLiteral("\u2066/a");
+        QTest::newRow("empty isolate") << QStringLiteral("\u2066\u2069") << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void an_isolate_is_taken_off_whole()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(without_isolate(value), expected);
     }
 
     void filled_text_leaves_no_placeholder()

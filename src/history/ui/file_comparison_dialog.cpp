@@ -152,8 +152,7 @@ QString FileComparisonDialog::parse_section_header(const QString &header_line, c
 
 QString FileComparisonDialog::header_text() const
 {
-    return translate("comparing", {isolated_for_language(file_base_name(file1)), isolated_for_language(version1_label),
-                                   isolated_for_language(version2_label)});
+    return translate("comparing", {file_base_name(file1), version1_label, version2_label});
 }
 
 QString FileComparisonDialog::view_mode_caption() const

@@ -1,11 +1,15 @@
 #include "history/ui/line_view.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QtMath>
@@ -87,6 +91,28 @@ void LineView::copy() const
 {
     if (anchor_ != cursor_)
         QGuiApplication::clipboard()->setText(selected_text());
+}
+
+QMenu *LineView::create_context_menu()
+{
+    // The words and shortcuts of Qt's own text edit menu, so a Qt translation
+    // installed for the program translates them too.
+    const auto caption = [](const char *text, QKeySequence::StandardKey key) {
+        QString shown = QCoreApplication::translate("QWidgetTextControl", text);
+        if (QGuiApplication::styleHints()->showShortcutsInContextMenus())
+            shown += u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
+        return shown;
+    };
+    auto *menu = new QMenu(this);
+    QAction *copy_action = menu->addAction(caption("&Copy", QKeySequence::Copy), this, &LineView::copy);
+    copy_action->setObjectName(QStringLiteral("copy"));
+    copy_action->setEnabled(anchor_ != cursor_);
+    menu->addSeparator();
+    QAction *select_all_action =
+        menu->addAction(caption("Select All", QKeySequence::SelectAll), this, &LineView::select_all);
+    select_all_action->setObjectName(QStringLiteral("select_all"));
+    select_all_action->setEnabled(!text_.isEmpty());
+    return menu;
 }
 
 int LineView::row_height() const { return std::max(1, fontMetrics().lineSpacing()); }
@@ -260,4 +286,11 @@ void LineView::keyPressEvent(QKeyEvent *event)
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     else
         QAbstractScrollArea::keyPressEvent(event);
+}
+
+void LineView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = create_context_menu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QTextLayout;
 
 // A read-only view of a text of any size, one line per row, without wrapping.
@@ -41,6 +42,9 @@ public:
     QString selected_text() const;
     void select_all();
     void copy() const;
+    // The menu of a right click, as a read-only text edit offers it: Copy (only
+    // with a selection) and Select All, in Qt's own words. The caller owns it.
+    QMenu *create_context_menu();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,6 +54,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // A place in the text: an offset into text_ (a line feed's offset is the end of its line).

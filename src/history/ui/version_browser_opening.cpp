@@ -36,7 +36,8 @@ QString path_of_line(const QString &line)
     }
     if (first < 0)
         throw std::runtime_error(("No file path in the line: " + line).toStdString());
-    return line.mid(first + length);
+    // A right-to-left "backed_up" text holds the path as an isolate.
+    return without_isolate(line.mid(first + length));
 }
 
 // find_path runs inside the failure guard, like everything up to the browser's close.

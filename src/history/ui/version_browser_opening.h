@@ -12,7 +12,8 @@ class QWidget;
 
 // A Recent Changes line, "[time] <label>: <path>" or the "backed_up" text filled with
 // the path: the path is everything after the first ": " or full-width colon (the CN
-// text's), whichever comes first, so a path that holds either one is read whole.
+// text's), whichever comes first, so a path that holds either one is read whole;
+// the isolate a right-to-left text puts around it is not part of it.
 void show_version_history_of_line(QWidget *window, const QString &line, const QString &source_folder,
                                   const QString &backup_folder);
 
