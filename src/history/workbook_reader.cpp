@@ -114,7 +114,7 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
         return kinds;
     XmlPart part(package, part_name);
     part.enter_root(Ns::Spreadsheet, "styleSheet", "styles part");
-    QHash<int, QString> format_codes;
+    NumberFormatKinds format_kinds;
     std::vector<int> cell_format_ids;
     while (part.next_start_element()) {
         const bool formats = part.is_start(Ns::Spreadsheet, "numFmts");
@@ -126,7 +126,7 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
         while (part.next_start_element()) {
             const int id = integer_attribute(part.attribute("numFmtId"), 0);
             if (formats && part.is_start(Ns::Spreadsheet, "numFmt"))
-                format_codes.insert(id, utf16_of(part.attribute("formatCode")));
+                format_kinds.add_code(id, utf16_of(part.attribute("formatCode")));
             else if (cell_formats && part.is_start(Ns::Spreadsheet, "xf"))
                 cell_format_ids.push_back(id);
             part.skip_element();
@@ -134,7 +134,7 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
     }
     part.finish();
     for (const int id : cell_format_ids)
-        kinds.push_back(number_kind(id, format_codes.value(id)));
+        kinds.push_back(format_kinds.kind(id));
     return kinds;
 }
 
