@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 // Table layout, chosen so that the comparison's line diff shows exactly the
@@ -20,6 +21,8 @@
 //   rows with values stay as empty lines, empty rows before and after are dropped;
 // - rows and cells that go back are taken in the order given, after those
 //   before them: a gap is filled once, never again;
+// - a row without a valid number (none, 0, negative, not digits) is the row
+//   after the one before it, so it keeps a line of its own;
 // - a tab, backslash or line break inside a cell is escaped (\t, \\, \n);
 // - strings (shared and inline) without their phonetic runs, booleans as
 //   TRUE/FALSE, error values as stored (#DIV/0!), a formula's cached value;
@@ -155,6 +158,19 @@ int column_of_reference(std::string_view reference)
     return column;
 }
 
+// The number of a row from its "r" attribute. A row without one, or with one
+// that is no row number (0, negative, not digits), is the row after `previous`,
+// so it keeps a line of its own; a number beyond the sheet gives MAX_ROWS + 1.
+int row_number_of(std::string_view reference, int previous)
+{
+    std::uint64_t number = 0;
+    const char *end = reference.data() + reference.size();
+    const auto result = std::from_chars(reference.data(), end, number);
+    if (result.ptr != end || reference.empty() || (result.ec == std::errc() && number == 0))
+        return previous + 1;
+    return result.ec == std::errc() && number <= std::uint64_t(MAX_ROWS) ? int(number) : MAX_ROWS + 1;
+}
+
 struct SheetContext {
     XmlPart &part;
     const std::vector<std::string> &shared_strings;
@@ -261,8 +277,7 @@ void read_sheet_table(const SheetContext &context)
     if (part.next_start_element()) {
         while (part.next_child(Ns::Spreadsheet, "sheetData")) {
             while (part.next_child(Ns::Spreadsheet, "row")) {
-                const std::string_view reference = part.attribute("r");
-                row_number = reference.empty() ? row_number + 1 : integer_attribute(reference, 0);
+                row_number = row_number_of(part.attribute("r"), row_number);
                 if (row_number > MAX_ROWS)
                     part.fail("row number out of range in part " + part.name());
                 // The line goes in place, after the line break that ends the line before it.
