@@ -1,5 +1,6 @@
 #include "history/workbook_reader.h"
 
+#include "history/line_table.h"
 #include "history/workbook_cell_format.h"
 #include "history/xml_part.h"
 #include "history/zip_package.h"
@@ -321,7 +322,7 @@ void read_workbook_text(const QString &path, std::string &out)
             package.fail("no part for sheet " + sheet.name);
         XmlPart part(package, sheet_part);
         out += "=== Sheet: ";
-        out += sheet.name.toStdString();
+        out += name_on_one_line(sheet.name).toStdString();  // a line end in it would fake a banner
         out += " ===\n";
         read_sheet_table({part, shared_strings, number_kinds, workbook.date1904, out});
         out += "\n\n";

@@ -419,6 +419,30 @@ private slots:
                  "=== Sheet: S ===\n" + table + "\n\n");
     }
 
+    // A line end in a sheet name shows as a blank, so the name cannot start a
+    // banner line of its own.
+    void sheet_names_stay_on_their_banner_line_data()
+    {
+        QTest::addColumn<QString>("name");  // as the workbook holds it
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line feed") << "a\n=== Sheet: fake ===\nb"
+                                   << "a === Sheet: fake === b";
+        QTest::newRow("carriage returns") << "a\r\nb\rc"
+                                          << "a  b c";
+        QTest::newRow("unicode line ends") << QString("a\u2028b\u2029c\u0085d") << "a b c d";
+        QTest::newRow("tab is no line end") << "a\tb"
+                                            << "a\tb";
+    }
+    void sheet_names_stay_on_their_banner_line()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString file = path("sheet_name.xlsx");
+        write_workbook(file, {{name, "<row><c><v>1</v></c></row>"}});
+        QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison),
+                 "=== Sheet: " + shown + " ===\n1\n\n");
+    }
+
     // Texts far longer than one chunk of the inflated part, with characters of
     // several bytes standing across the chunk boundaries, come out whole.
     void long_texts_across_chunks()
