@@ -5,7 +5,9 @@
 # files:
 #   1. a workbook of 3 sheets x 100,000 rows x 8 cells (shared strings, numbers, dates, booleans);
 #   2. a Word document of 200,000 paragraphs;
-#   3. a presentation of 2,000 slides x 10 shapes.
+#   3. a presentation of 2,000 slides x 10 shapes;
+#   4. a workbook of 100,000 cell styles sharing one number format of 100,000
+#      characters, and one small sheet that uses some of them.
 # Prints the best of RUNS wall times (the tools taking turns), the wall and the
 # CPU-time ratios (the latter steadier on a busy machine), and the peak memory
 # against the text made (goal: 2 x text + 50 MB).
@@ -64,6 +66,23 @@ with zipfile.ZipFile(os.path.join(work, 'book.xlsx'), 'w', zipfile.ZIP_DEFLATED)
         z.writestr('xl/worksheets/sheet%d.xml' % sheet,
                    '<worksheet xmlns="%s"><sheetData>%s</sheetData></worksheet>' % (S, ''.join(rows)))
 
+# Each style names the one long format: read once per style, it costs its length each time.
+with zipfile.ZipFile(os.path.join(work, 'styles.xlsx'), 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('_rels/.rels', rels([('rId1', 'officeDocument', 'xl/workbook.xml')]))
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets>'
+                                  '<sheet name="Styled" sheetId="1" r:id="rId10"/></sheets></workbook>' % (S, R))
+    z.writestr('xl/_rels/workbook.xml.rels', rels([('rId10', 'worksheet', 'worksheets/sheet1.xml'),
+                                                   ('rId2', 'sharedStrings', 'sharedStrings.xml'),
+                                                   ('rId3', 'styles', 'styles.xml')]))
+    z.writestr('xl/sharedStrings.xml', '<sst xmlns="%s"/>' % S)
+    code = ('yyyy-mm-dd hh:mm:ss ' * 5000)[:100000]
+    z.writestr('xl/styles.xml', '<styleSheet xmlns="%s"><numFmts count="1"><numFmt numFmtId="164" formatCode="%s"/>'
+                                '</numFmts><cellXfs count="100000">%s</cellXfs></styleSheet>' % (
+                                    S, code, '<xf numFmtId="164"/>' * 100000))
+    z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns="%s"><sheetData>%s</sheetData></worksheet>' % (
+        S, ''.join('<row r="%d"><c r="A%d" s="%d"><v>%d.5</v></c></row>' % (r, r, r * 997, 45000 + r)
+                   for r in range(1, 101))))
+
 W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
 with zipfile.ZipFile(os.path.join(work, 'report.docx'), 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('_rels/.rels', rels([('rId1', 'officeDocument', 'word/document.xml')]))
@@ -98,7 +117,7 @@ run_once() {
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN{print (b == "" || a < b) ? a : b}'; }
 
 printf "%-12s %7s %7s %7s %7s %7s %9s %9s %7s %7s %7s\n" file ours_s floor_s peer_s ×floor ×peer cpu×floor cpu×peer ours_MB text_MB goal_MB
-for file in book.xlsx report.docx deck.pptx; do
+for file in book.xlsx report.docx deck.pptx styles.xlsx; do
   wall_f="" cpu_f="" wall_p="" cpu_p="" wall_o="" cpu_o="" mb_o=""
   # The tools take turns, so a busy moment of the machine hits each alike; the best run of each counts.
   for _ in $(seq "$runs"); do

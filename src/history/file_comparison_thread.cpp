@@ -3,6 +3,7 @@
 #include "base/error_text.h"
 #include "history/document_text.h"
 #include "history/file_read_error.h"
+#include "history/line_table.h"
 #include "history/text_file.h"
 #include "history/unified_diff.h"
 #include "i18n/translations.h"
@@ -59,7 +60,10 @@ DiffText comparison_diff(const QString &file1, const QString &file2)
     std::future<QByteArray> reading_first = std::async(std::launch::async, read_file_utf8_for_comparison, file1);
     const QByteArray second = read_file_utf8_for_comparison(file2);
     const QByteArray first = reading_first.get();
-    return unified_diff(first, second, file_base_name(file1).toUtf8(), file_base_name(file2).toUtf8());
+    // A line end in a name would give the file header lines a line of their own,
+    // which both views would read as a line of the diff.
+    return unified_diff(first, second, name_on_one_line(file_base_name(file1)).toUtf8(),
+                        name_on_one_line(file_base_name(file2)).toUtf8());
 }
 
 QString comparison_diff_text(const QString &file1, const QString &file2)

@@ -91,6 +91,14 @@ std::uint64_t hash_bytes(const char *p, std::size_t count)
 
 }  // namespace
 
+QString name_on_one_line(QString name)
+{
+    for (QChar &c : name)
+        if (is_line_end_unit(c.unicode()))
+            c = u' ';
+    return name;
+}
+
 std::vector<HashedLine> split_hashed_lines(QByteArrayView text)
 {
     std::vector<HashedLine> lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,10 @@ inline bool is_line_end_unit(char16_t unit)
     default: return false;
     }
 }
+
+// A name (of a file, of a sheet) that stands inside a line: each character
+// that would end the line there shows as a blank instead.
+QString name_on_one_line(QString name);
 
 // The lines of a valid UTF-8 text, each keeping its end: LF, CR, CRLF, VT, FF,
 // U+001C, U+001D, U+001E, U+0085, U+2028 or U+2029. A last piece without an

@@ -10,36 +10,59 @@
 
 namespace {
 
-// The first section of a format code with quoted text, escaped characters,
-// fill and padding characters, AM/PM markers and [colour]/[$-locale] blocks
-// removed, lower-cased; elapsed-time blocks like [h] become their letter and set *elapsed.
-QString date_letters_of(const QString &code, bool *elapsed)
+// The date and time letters of a format code's first section, read in one
+// pass. Quoted text, escaped characters, fill and padding characters, AM/PM
+// markers and [colour]/[$-locale] blocks say nothing; an elapsed-time block like
+// [h] counts as its letter and makes the format elapsed.
+struct DateLetters {
+    bool day_or_year = false;
+    bool month_or_minute = false;
+    bool hour_or_second = false;
+    bool elapsed = false;
+
+    void add(QChar letter)
+    {
+        const char16_t c = letter.toLower().unicode();
+        day_or_year = day_or_year || c == u'd' || c == u'y';
+        month_or_minute = month_or_minute || c == u'm';
+        hour_or_second = hour_or_second || c == u'h' || c == u's';
+    }
+};
+
+// Whether a bracket block ("h", "mm", "SS") is one of h, m or s repeated.
+bool is_elapsed_block(QStringView inside)
 {
-    QString letters;
+    if (inside.isEmpty())
+        return false;
+    const QChar first = inside.front().toLower();
+    if (first != u'h' && first != u'm' && first != u's')
+        return false;
+    return std::all_of(inside.begin(), inside.end(), [first](QChar c) { return c.toLower() == first; });
+}
+
+DateLetters date_letters_of(QStringView code)
+{
+    DateLetters letters;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code.at(i);
-        if (c == QLatin1Char(';'))
+        if (c == u';')
             break;
-        if (c == QLatin1Char('"')) {
-            const qsizetype close = code.indexOf(QLatin1Char('"'), i + 1);
-            i = close < 0 ? code.size() : close;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
-            ++i;
-        } else if (c == QLatin1Char('[')) {
-            const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
-            const QString inside = code.mid(i + 1, (close < 0 ? code.size() : close) - i - 1).toLower();
-            if (!inside.isEmpty() && (inside.count(inside.at(0)) == inside.size())
-                && QStringLiteral("hms").contains(inside.at(0))) {
-                letters += inside.at(0);
-                *elapsed = true;
+        if (c == u'"' || c == u'[') {
+            const qsizetype close = code.indexOf(c == u'"' ? u'"' : u']', i + 1);
+            const qsizetype end = close < 0 ? code.size() : close;
+            if (c == u'[' && is_elapsed_block(code.mid(i + 1, end - i - 1))) {
+                letters.add(code.at(i + 1));
+                letters.elapsed = true;
             }
-            i = close < 0 ? code.size() : close;
-        } else if (code.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            i = end;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (code.mid(i, 5).compare(u"AM/PM", Qt::CaseInsensitive) == 0) {
             i += 4;
-        } else if (code.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
+        } else if (code.mid(i, 3).compare(u"A/P", Qt::CaseInsensitive) == 0) {
             i += 2;
         } else {
-            letters += c.toLower();
+            letters.add(c);
         }
     }
     return letters;
@@ -167,19 +190,28 @@ NumberKind number_kind(int format_id, const QString &format_code)
             return NumberKind::Time;
         return format_id == 22 ? NumberKind::DateTime : NumberKind::Number;
     }
-    bool elapsed = false;
-    const QString letters = date_letters_of(format_code, &elapsed);
-    const bool time = letters.contains(QLatin1Char('h')) || letters.contains(QLatin1Char('s'));
+    const DateLetters letters = date_letters_of(format_code);
+    const bool time = letters.hour_or_second;
     // "m" alone is a month; beside hours or seconds it is minutes.
-    const bool date = letters.contains(QLatin1Char('d')) || letters.contains(QLatin1Char('y'))
-                      || (!time && letters.contains(QLatin1Char('m')));
+    const bool date = letters.day_or_year || (!time && letters.month_or_minute);
     if (date && time)
         return NumberKind::DateTime;
     if (date)
         return NumberKind::Date;
-    if (elapsed)
+    if (letters.elapsed)
         return NumberKind::Elapsed;
     return time ? NumberKind::Time : NumberKind::Number;
+}
+
+void NumberFormatKinds::add_code(int format_id, const QString &format_code)
+{
+    kinds_of_codes_.insert(format_id, number_kind(format_id, format_code));
+}
+
+NumberKind NumberFormatKinds::kind(int format_id) const
+{
+    const auto found = kinds_of_codes_.constFind(format_id);
+    return found != kinds_of_codes_.constEnd() ? *found : number_kind(format_id, QString());
 }
 
 bool append_number(std::string &out, std::string_view stored, NumberKind kind, bool date1904)

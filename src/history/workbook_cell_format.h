@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <string>
@@ -14,6 +15,18 @@ enum class NumberKind { Number, Date, Time, Elapsed, DateTime };
 // workbook (which also overrides a built-in id) is classified by its date and
 // time letters, a bracketed [h], [m] or [s] making it elapsed.
 NumberKind number_kind(int format_id, const QString &format_code);
+
+// The number kinds of one workbook's formats by id. Each format code is
+// classified once, as it is added, however many cell formats name it.
+class NumberFormatKinds {
+public:
+    void add_code(int format_id, const QString &format_code);
+    // The kind of the code added last for the id, else of the built-in id.
+    NumberKind kind(int format_id) const;
+
+private:
+    QHash<int, NumberKind> kinds_of_codes_;
+};
 
 // A stored number as the table shows it: dates and times in ISO form
 // (yyyy-MM-dd, HH:mm:ss, yyyy-MM-dd HH:mm:ss), other numbers in their shortest

@@ -1,5 +1,6 @@
 #include "history/workbook_reader.h"
 
+#include "history/line_table.h"
 #include "history/workbook_cell_format.h"
 #include "history/xml_part.h"
 #include "history/zip_package.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 // Table layout, chosen so that the comparison's line diff shows exactly the
@@ -20,6 +22,8 @@
 //   rows with values stay as empty lines, empty rows before and after are dropped;
 // - rows and cells that go back are taken in the order given, after those
 //   before them: a gap is filled once, never again;
+// - a row without a valid number (none, 0, negative, not digits) is the row
+//   after the one before it, so it keeps a line of its own;
 // - a tab, backslash or line break inside a cell is escaped (\t, \\, \n);
 // - strings (shared and inline) without their phonetic runs, booleans as
 //   TRUE/FALSE, error values as stored (#DIV/0!), a formula's cached value;
@@ -114,7 +118,7 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
         return kinds;
     XmlPart part(package, part_name);
     part.enter_root(Ns::Spreadsheet, "styleSheet", "styles part");
-    QHash<int, QString> format_codes;
+    NumberFormatKinds format_kinds;
     std::vector<int> cell_format_ids;
     while (part.next_start_element()) {
         const bool formats = part.is_start(Ns::Spreadsheet, "numFmts");
@@ -126,7 +130,7 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
         while (part.next_start_element()) {
             const int id = integer_attribute(part.attribute("numFmtId"), 0);
             if (formats && part.is_start(Ns::Spreadsheet, "numFmt"))
-                format_codes.insert(id, utf16_of(part.attribute("formatCode")));
+                format_kinds.add_code(id, utf16_of(part.attribute("formatCode")));
             else if (cell_formats && part.is_start(Ns::Spreadsheet, "xf"))
                 cell_format_ids.push_back(id);
             part.skip_element();
@@ -134,7 +138,7 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
     }
     part.finish();
     for (const int id : cell_format_ids)
-        kinds.push_back(number_kind(id, format_codes.value(id)));
+        kinds.push_back(format_kinds.kind(id));
     return kinds;
 }
 
@@ -153,6 +157,19 @@ int column_of_reference(std::string_view reference)
         column = column * 26 + (c - 'A' + 1);
     }
     return column;
+}
+
+// The number of a row from its "r" attribute. A row without one, or with one
+// that is no row number (0, negative, not digits), is the row after `previous`,
+// so it keeps a line of its own; a number beyond the sheet gives MAX_ROWS + 1.
+int row_number_of(std::string_view reference, int previous)
+{
+    std::uint64_t number = 0;
+    const char *end = reference.data() + reference.size();
+    const auto result = std::from_chars(reference.data(), end, number);
+    if (result.ptr != end || reference.empty() || (result.ec == std::errc() && number == 0))
+        return previous + 1;
+    return result.ec == std::errc() && number <= std::uint64_t(MAX_ROWS) ? int(number) : MAX_ROWS + 1;
 }
 
 struct SheetContext {
@@ -261,8 +278,7 @@ void read_sheet_table(const SheetContext &context)
     if (part.next_start_element()) {
         while (part.next_child(Ns::Spreadsheet, "sheetData")) {
             while (part.next_child(Ns::Spreadsheet, "row")) {
-                const std::string_view reference = part.attribute("r");
-                row_number = reference.empty() ? row_number + 1 : integer_attribute(reference, 0);
+                row_number = row_number_of(part.attribute("r"), row_number);
                 if (row_number > MAX_ROWS)
                     part.fail("row number out of range in part " + part.name());
                 // The line goes in place, after the line break that ends the line before it.
@@ -306,7 +322,7 @@ void read_workbook_text(const QString &path, std::string &out)
             package.fail("no part for sheet " + sheet.name);
         XmlPart part(package, sheet_part);
         out += "=== Sheet: ";
-        out += sheet.name.toStdString();
+        out += name_on_one_line(sheet.name).toStdString();  // a line end in it would fake a banner
         out += " ===\n";
         read_sheet_table({part, shared_strings, number_kinds, workbook.date1904, out});
         out += "\n\n";

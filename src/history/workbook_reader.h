@@ -6,9 +6,9 @@
 
 // The .xlsx workbook reader. Adds the workbook text to `out` (UTF-8): for each
 // sheet in workbook order, hidden sheets included, the banner
-// "=== Sheet: <name> ===", the sheet as plain text without row labels (its
-// first row, the column headings, and every row below it, one line each) and
-// one empty line. The workbook part, its relationships, the shared strings and
-// the styles are read once for all sheets. Throws FileReadError with a
-// description that names the file.
+// "=== Sheet: <name> ===" (a line end in the name shown as a blank), the sheet
+// as plain text without row labels (its first row, the column headings, and
+// every row below it, one line each) and one empty line. The workbook part,
+// its relationships, the shared strings and the styles are read once for all
+// sheets. Throws FileReadError with a description that names the file.
 void read_workbook_text(const QString &path, std::string &out);

@@ -58,6 +58,13 @@ const QString PRESENTATION_NS = "http://schemas.openxmlformats.org/presentationm
 const QString DRAWING_NS = "http://schemas.openxmlformats.org/drawingml/2006/main";
 const QString RELATIONSHIPS_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
+// Text escaped for an attribute value; tabs and line ends as character
+// references, which a parser keeps, where it would read them as blanks.
+inline QString attribute_value(const QString &text)
+{
+    return text.toHtmlEscaped().replace("\t", "&#9;").replace("\n", "&#10;").replace("\r", "&#13;");
+}
+
 struct FixtureSheet {
     QString name;
     QString sheet_data;  // the rows inside <sheetData>
@@ -76,7 +83,7 @@ inline void write_workbook(const QString &path, const QList<FixtureSheet> &sheet
     for (int i = 0; i < sheets.size(); ++i) {
         const QString id = "rId" + QString::number(i + 10);
         const QString part = "worksheets/sheet" + QString::number(i + 1) + ".xml";
-        sheet_list += "<sheet name=\"" + sheets[i].name.toHtmlEscaped() + "\" sheetId=\"" + QString::number(i + 1)
+        sheet_list += "<sheet name=\"" + attribute_value(sheets[i].name) + "\" sheetId=\"" + QString::number(i + 1)
                       + "\" state=\"" + sheets[i].state + "\" r:id=\"" + id + "\"/>";
         workbook_relationships << relationship(id, "worksheet", part);
         if (sheets[i].sheet_data != "-")

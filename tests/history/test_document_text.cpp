@@ -327,6 +327,10 @@ private slots:
             << two_sheet_workbook("long.xlsx",
                                   "<row r=\"1\"><c><v>1</v></c></row><row r=\"999999999\"><c><v>1</v></c></row>")
             << "row number out of range in part xl/worksheets/sheet2.xml in %1";
+        QTest::newRow("row number beyond any integer")
+            << int(DocumentKind::Workbook)
+            << two_sheet_workbook("longer.xlsx", "<row r=\"99999999999999999999999\"><c><v>1</v></c></row>")
+            << "row number out of range in part xl/worksheets/sheet2.xml in %1";
         // Office parts never declare one; refusing it keeps entity expansion out.
         const QString doctype = path("doctype.docx");
         write_zip(doctype,
@@ -385,6 +389,58 @@ private slots:
         QVERIFY(text.endsWith("\nlast\nfour\nagain\n\n"));
         // One gap of empty lines, from row 6 to row 1048575.
         QCOMPARE(text.size(), expected_start.size() + (1048575 - 6 + 1) + QString("last\nfour\nagain\n\n").size());
+    }
+
+    // A row whose number is missing or none a sheet can have is the row after
+    // the one before it: no two rows ever share a line.
+    void workbook_rows_without_valid_numbers_data()
+    {
+        QTest::addColumn<QStringList>("numbers");  // of the rows holding "r0", "r1", ...
+        QTest::addColumn<QString>("table");
+        for (const char *bad : {"0", "-1", "x", "", "1.5", "+2", "2x"}) {
+            QTest::addRow("\"%s\" first", bad) << QStringList{bad, "2"} << "r0\nr1";
+            QTest::addRow("\"%s\" after a gap", bad) << QStringList{"3", bad, "5"} << "r0\nr1\nr2";
+        }
+        QTest::newRow("two zeros") << QStringList{"0", "0", "3"} << "r0\nr1\nr2";
+        QTest::newRow("zero then a gap") << QStringList{"0", "4"} << "r0\n\n\nr1";
+        QTest::newRow("negative going back") << QStringList{"2", "-7", "2"} << "r0\nr1\nr2";
+    }
+    void workbook_rows_without_valid_numbers()
+    {
+        QFETCH(QStringList, numbers);
+        QFETCH(QString, table);
+        QString rows;
+        for (int i = 0; i < numbers.size(); ++i)
+            rows += "<row r=\"" + numbers[i] + "\"><c t=\"inlineStr\"><is><t>r" + QString::number(i)
+                    + "</t></is></c></row>";
+        const QString file = path("row_numbers.xlsx");
+        write_workbook(file, {{"S", rows}});
+        QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison),
+                 "=== Sheet: S ===\n" + table + "\n\n");
+    }
+
+    // A line end in a sheet name shows as a blank, so the name cannot start a
+    // banner line of its own.
+    void sheet_names_stay_on_their_banner_line_data()
+    {
+        QTest::addColumn<QString>("name");  // as the workbook holds it
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line feed") << "a\n=== Sheet: fake ===\nb"
+                                   << "a === Sheet: fake === b";
+        QTest::newRow("carriage returns") << "a\r\nb\rc"
+                                          << "a  b c";
+        QTest::newRow("unicode line ends") << QString("a\u2028b\u2029c\u0085d") << "a b c d";
+        QTest::newRow("tab is no line end") << "a\tb"
+                                            << "a\tb";
+    }
+    void sheet_names_stay_on_their_banner_line()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString file = path("sheet_name.xlsx");
+        write_workbook(file, {{name, "<row><c><v>1</v></c></row>"}});
+        QCOMPARE(document_text(DocumentKind::Workbook, file, DocumentTextUse::Comparison),
+                 "=== Sheet: " + shown + " ===\n1\n\n");
     }
 
     // Texts far longer than one chunk of the inflated part, with characters of

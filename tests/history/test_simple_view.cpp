@@ -1,7 +1,9 @@
+#include "history/file_comparison_thread.h"
 #include "history/simple_view.h"
 #include "history/unified_diff.h"
 #include "i18n/translations.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -59,6 +61,32 @@ private slots:
             section_banner("Line -1,3")
             + QStringList{"[REMOVED] a\v", "[ADDED] a", "[SAME] b", "[REMOVED] c", "[ADDED] d"};
         QCOMPARE(convert_to_simple_view(diff).split('\n'), expected);
+    }
+
+    // A file name stays on its header line whatever it holds: its line ends
+    // show as blanks, so it can neither open a section nor list a line.
+    void file_names_stay_in_their_header_data()
+    {
+        QTest::addColumn<QString>("line_end");
+        QTest::newRow("line feed") << "\n";
+        QTest::newRow("carriage return") << "\r";
+        QTest::newRow("vertical tab") << "\v";
+        QTest::newRow("line separator") << QString(QChar(0x2028));
+        QTest::newRow("next line") << QString(QChar(0x85));
+    }
+    void file_names_stay_in_their_header()
+    {
+        QFETCH(QString, line_end);
+        const QString folder = TestEnvironment::current().make_folder("names");
+        const QString name = "a" + line_end + "@@ -9 +9 @@" + line_end + "+fake" + line_end + ".txt";
+        write_file(folder + "/1/" + name, "a\n");
+        write_file(folder + "/2/" + name, "b\n");
+        const QString diff = comparison_diff_text(folder + "/1/" + name, folder + "/2/" + name);
+        const QString shown = "a @@ -9 +9 @@ +fake .txt";
+        QCOMPARE(split_lines_keep_ends(diff).mid(0, 3),
+                 (QStringList{"--- " + shown + "\n", "+++ " + shown + "\n", "@@ -1 +1 @@\n"}));
+        QCOMPARE(convert_to_simple_view(diff).split('\n'),
+                 (section_banner("Line -1") + QStringList{"[REMOVED] a", "[ADDED] b"}));
     }
 
     void uses_the_current_language()

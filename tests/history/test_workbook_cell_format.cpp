@@ -31,6 +31,13 @@ private slots:
         QTest::newRow("colour block") << 170 << "[Red]#,##0" << NumberKind::Number;
         QTest::newRow("boolean text format") << 171 << "\"TRUE\";\"TRUE\";\"FALSE\"" << NumberKind::Number;
         QTest::newRow("code overrides built-in id") << 14 << "0.00" << NumberKind::Number;
+        QTest::newRow("second section not read") << 172 << "0.00;yyyy" << NumberKind::Number;
+        QTest::newRow("escaped and fill letters") << 173 << "0\\d *y_m" << NumberKind::Number;
+        QTest::newRow("lower-case am/pm") << 174 << "h:mm am/pm" << NumberKind::Time;
+        QTest::newRow("elapsed minutes with seconds") << 175 << "[MM]:ss" << NumberKind::Elapsed;
+        QTest::newRow("mixed letters in brackets") << 176 << "[hm]" << NumberKind::Number;
+        QTest::newRow("unclosed quote") << 177 << "0 \"dd" << NumberKind::Number;
+        QTest::newRow("unclosed bracket") << 178 << "[Red" << NumberKind::Number;
     }
     void number_kinds()
     {
@@ -38,6 +45,22 @@ private slots:
         QFETCH(QString, code);
         QFETCH(NumberKind, kind);
         QCOMPARE(number_kind(id, code), kind);
+    }
+
+    // A code replaces the one added before it for its id, and an id without a
+    // code keeps its built-in kind.
+    void format_kinds_by_id()
+    {
+        NumberFormatKinds kinds;
+        kinds.add_code(164, "yyyy-mm-dd");
+        kinds.add_code(165, "hh:mm");
+        kinds.add_code(165, "0.00");
+        kinds.add_code(14, "#,##0");
+        QCOMPARE(kinds.kind(164), NumberKind::Date);
+        QCOMPARE(kinds.kind(165), NumberKind::Number);
+        QCOMPARE(kinds.kind(14), NumberKind::Number);
+        QCOMPARE(kinds.kind(22), NumberKind::DateTime);
+        QCOMPARE(kinds.kind(999), NumberKind::Number);
     }
 
     void numbers_data()
