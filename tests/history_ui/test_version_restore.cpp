@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -192,7 +193,7 @@ private slots:
         RestoreCase restore("bak_kept");
         QString file = restore.file;
         const QString outside = restore.folders.root_file("outside.txt");
-        QTemporaryDir elsewhere("/dev/shm/wendlecove-test-XXXXXX");
+        std::optional<QTemporaryDir> elsewhere;  // a tmpfs, where the test's own folders lie on a disk
         if (kind == "bak link") {
             write_file(outside, "keep me");
             QVERIFY(QFile::link(outside, restore.bak));
@@ -200,9 +201,10 @@ private slots:
             // As a restore leaves it that failed after making its .bak.
             QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(restore.bak).constData()) == 0);
         } else if (kind == "other file system") {
-            if (!elsewhere.isValid() || stat_of(elsewhere.path()).st_dev == stat_of(file).st_dev)
+            elsewhere.emplace("/dev/shm/wendlecove-test-XXXXXX");
+            if (!elsewhere->isValid() || stat_of(elsewhere->path()).st_dev == stat_of(file).st_dev)
                 QSKIP("no second file system for the file");
-            file = elsewhere.filePath("report.docx");
+            file = elsewhere->filePath("report.docx");
             QVERIFY(QFile::rename(restore.file, file)
                     || (QFile::copy(restore.file, file) && QFile::remove(restore.file)));
             QVERIFY(QFile::link(file, restore.file));
