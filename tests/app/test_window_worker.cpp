@@ -204,6 +204,21 @@ private slots:
         DialogScript::current().clear();
     }
 
+    // The report of a full backup that ended while Reset stopped its worker comes after
+    // the reset has cleared the store: it must not put the folder back.
+    void full_backup_reported_after_a_reset_stores_nothing()
+    {
+        const auto [source, backup] = backed_up_folders("reset_report");
+        write_quiet_store(source, backup);
+        MainWindow window;
+        window.init_backup_worker();
+        DialogScript::current().expect_message();
+        window.reset_settings();
+        emit window.backup_worker->full_backup_completed(source);
+        QCoreApplication::processEvents();
+        QVERIFY2(!stored_text().contains("last_monitored_folder"), qPrintable(stored_text()));
+    }
+
     void replaced_worker_hands_over_what_it_owed_data()
     {
         QTest::addColumn<QString>("replacement");
