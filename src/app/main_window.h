@@ -118,6 +118,9 @@ public slots:
     void manual_backup();
     void on_backup_worker_finished();
     void show_backup_error(const QString &error);
+    // Stores source as last_monitored_folder at once, so a kill before the close does not
+    // make the next start back the whole folder up again (main_window_worker.cpp).
+    void on_full_backup_completed(const QString &source);
 
     // What the worker and the monitor report (main_window_reports.cpp).
     void update_progress(int value);

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
 
 void MainWindow::init_backup_worker(bool full_backup_due)
 {
@@ -33,6 +34,8 @@ void MainWindow::init_backup_worker(bool full_backup_due)
     connect(worker.get(), &BackupWorker::notification, this, &MainWindow::show_notification, Qt::QueuedConnection);
     connect(worker.get(), &QThread::finished, this, &MainWindow::on_backup_worker_finished, Qt::QueuedConnection);
     connect(worker.get(), &BackupWorker::error_occurred, this, &MainWindow::show_backup_error, Qt::QueuedConnection);
+    connect(worker.get(), &BackupWorker::full_backup_completed, this, &MainWindow::on_full_backup_completed,
+            Qt::QueuedConnection);
 
     // Earlier runs in this backup folder: the user has had a first backup, so runs notify.
     worker->initial_backup_complete = earlier_runs;
@@ -46,6 +49,15 @@ void MainWindow::init_backup_worker(bool full_backup_due)
     worker->look_at_files_on_start();
     backup_worker = std::move(worker);
     backup_worker->start();
+}
+
+void MainWindow::on_full_backup_completed(const QString &source)
+{
+    // A reset since has cleared the folders and everything the store said of them.
+    if (config->value(SOURCE_FOLDER_KEY).toString().isEmpty())
+        return;
+    settings->setValue(LAST_MONITORED_FOLDER_KEY, source);
+    settings->sync();
 }
 
 bool MainWindow::init_backup_worker_reported(bool full_backup_due)

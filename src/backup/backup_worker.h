@@ -122,6 +122,9 @@ signals:
     void backed_up(const QString &source, const QString &copy);
     void notification(const QString &title, const QString &message);
     void error_occurred(const QString &text);
+    // A full run has copied (or reported) every file of source, the folder it read at
+    // its start: the next start of the program owes that folder no full backup.
+    void full_backup_completed(const QString &source);
 
 protected:
     void run() override;

@@ -25,6 +25,52 @@ namespace {
     throw std::runtime_error(text.toStdString());
 }
 
+// The name pattern of files not yet in place beside their target.
+constexpr const char *TEMP_PATTERN = "/.~wendlecove-XXXXXX.tmp";
+constexpr int TEMP_SUFFIX_LENGTH = 4;
+
+// Links the file open as fd under name. The descriptor itself serves where the process
+// may (root), the /proc name of the descriptor everywhere else.
+bool link_to(int fd, const QByteArray &name)
+{
+    if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != ENOENT && errno != EPERM)
+        return false;
+    const QByteArray fd_path = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, fd_path.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Links the file open as fd under a new temporary name in folder. Returns the name, or
+// an empty one with errno set.
+QByteArray link_to_temp_name(int fd, const QByteArray &folder)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = folder + TEMP_PATTERN;
+        const QByteArray random =
+            QByteArray::number(QRandomGenerator::global()->generate(), 36).rightJustified(6, '0').right(6);
+        name.replace(name.indexOf("XXXXXX"), 6, random);
+        if (link_to(fd, name))
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// A new name lives in its folder's own data: flushed, it survives a power loss.
+void sync_folder(const QByteArray &folder_name, const QString &folder)
+{
+    const int fd = ::open(folder_name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        fail("Cannot write", folder, error);
+}
+
 // Closes the descriptor when the scope ends.
 class Descriptor {
 public:
@@ -171,11 +217,13 @@ public:
     {
         if (temp_name_.isEmpty()) {
             // A new name is one link; an existing one needs a named step before the rename.
-            if (link_to(target))
+            if (link_to(fd_, target))
                 return close_checked(target, target_text);
             if (errno != EEXIST)
                 fail("Cannot create", target_text, errno);
-            link_to_temp_name();
+            temp_name_ = link_to_temp_name(fd_, folder_);
+            if (temp_name_.isEmpty())
+                fail("Cannot create a file in", QFile::decodeName(folder_), errno);
         }
         close_checked(target, target_text);
         if (::rename(temp_name_.constData(), target.constData()) != 0)
@@ -184,21 +232,6 @@ public:
     }
 
 private:
-    static constexpr const char *TEMP_PATTERN = "/.~wendlecove-XXXXXX.tmp";
-    static constexpr int TEMP_SUFFIX_LENGTH = 4;
-
-    // Links the unnamed file under name. The descriptor itself serves where the process
-    // may (root), the /proc name of the descriptor everywhere else.
-    bool link_to(const QByteArray &name) const
-    {
-        if (::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
-            return true;
-        if (errno != ENOENT && errno != EPERM)
-            return false;
-        const QByteArray fd_path = "/proc/self/fd/" + QByteArray::number(fd_);
-        return ::linkat(AT_FDCWD, fd_path.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-    }
-
     // Closing can report a write error (NFS, quotas), so its result counts; a file
     // already linked under target is removed again then.
     void close_checked(const QByteArray &target, const QString &target_text)
@@ -211,23 +244,6 @@ private:
                 ::unlink(target.constData());
             fail("Cannot write", target_text, error);
         }
-    }
-
-    void link_to_temp_name()
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            QByteArray name = folder_ + TEMP_PATTERN;
-            const QByteArray random =
-                QByteArray::number(QRandomGenerator::global()->generate(), 36).rightJustified(6, '0').right(6);
-            name.replace(name.indexOf("XXXXXX"), 6, random);
-            if (link_to(name)) {
-                temp_name_ = name;
-                return;
-            }
-            if (errno != EEXIST)
-                fail("Cannot create a file in", QFile::decodeName(folder_), errno);
-        }
-        fail("Cannot create a file in", QFile::decodeName(folder_), EEXIST);
     }
 
     QByteArray folder_;
@@ -309,12 +325,8 @@ CopiedFile copy_file_with_metadata(const QString &source, const QString &given_t
         if (sync == CopySync::Synced && ::fsync(output.fd()) != 0)
             fail("Cannot write", target, errno);
         output.publish(QFile::encodeName(target), target);
-        if (sync == CopySync::Synced) {
-            // The new name lives in the folder's own data.
-            Descriptor folder_fd(::open(folder_name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (folder_fd.get() < 0 || ::fsync(folder_fd.get()) != 0)
-                fail("Cannot write", folder, errno);
-        }
+        if (sync == CopySync::Synced)
+            sync_folder(folder_name, folder);
         return {qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, qint64(info.st_size)};
     }
 }
@@ -398,4 +410,42 @@ void make_folders(const QString &path)
             continue;
         fail("Cannot create folder", QFile::decodeName(part), error == EEXIST ? ENOTDIR : error);
     }
+}
+
+void keep_file_under(const QString &source, const QString &target, CopySync sync)
+{
+    Descriptor input(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat info;
+    // What is no regular file, or cannot be opened, the copy refuses with its own text.
+    if (input.get() < 0 || ::fstat(input.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        copy_file_with_metadata(source, target, sync);
+        return;
+    }
+    const QString folder = QFileInfo(target).path();
+    const QByteArray folder_name = QFile::encodeName(folder);
+    const QByteArray temp_name = link_to_temp_name(input.get(), folder_name);
+    if (temp_name.isEmpty()) {
+        // No hard links on this file system, or none between the two names' file systems.
+        if (errno == EPERM || errno == EXDEV || errno == EOPNOTSUPP || errno == EMLINK || errno == ENOSYS) {
+            copy_file_with_metadata(source, target, sync);
+            return;
+        }
+        fail("Cannot create a file in", folder, errno);
+    }
+    const auto give_up = [&temp_name](const char *what, const QString &path, int error) {
+        ::unlink(temp_name.constData());
+        fail(what, path, error);
+    };
+    if (sync == CopySync::Synced && ::fsync(input.get()) != 0)
+        give_up("Cannot write", source, errno);
+    const QByteArray target_name = QFile::encodeName(target);
+    struct stat existing;
+    // Where target is a name of the file already, rename does nothing and would leave the temporary name.
+    if (::lstat(target_name.constData(), &existing) == 0 && existing.st_dev == info.st_dev
+        && existing.st_ino == info.st_ino)
+        ::unlink(temp_name.constData());
+    else if (::rename(temp_name.constData(), target_name.constData()) != 0)
+        give_up("Cannot replace", target, errno);
+    if (sync == CopySync::Synced)
+        sync_folder(folder_name, folder);
 }

@@ -66,3 +66,12 @@ bool keeps_nanosecond_times(unsigned long file_system_type);
 // Creates path with its missing parents; an existing folder (or link to one) is fine.
 // Throws std::runtime_error naming the part that is in the way or cannot be made.
 void make_folders(const QString &path);
+
+// Makes target a second name of the file at source (a hard link; a link at source is
+// followed), so the file stays one: whatever is written to it, through either name or a
+// descriptor open before, is there under target, with its times and permission bits.
+// Whatever stands at target, a link too, is replaced in one step (the file a link there
+// names stays untouched). Where the file system has no hard links, or target lies on
+// another one, copies with copy_file_with_metadata instead; a source that is no regular
+// file fails as that copy fails. Synced flushes the file and target's folder to the disk.
+void keep_file_under(const QString &source, const QString &target, CopySync sync = CopySync::Unsynced);

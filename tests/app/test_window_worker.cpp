@@ -166,6 +166,59 @@ private slots:
                                  THREAD_WAIT_MS);
     }
 
+    void full_backup_stores_its_folder_at_once_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("completed") << false;
+        QTest::newRow("failed") << true;
+    }
+
+    // The program is killed after the full backup, so no close stores the folder: only a
+    // full backup that completed spares the next start another one.
+    void full_backup_stores_its_folder_at_once()
+    {
+        QFETCH(bool, fails);
+        TestEnvironment &environment = TestEnvironment::current();
+        const QString source = environment.make_folder("stored_source");
+        write_file(source + "/a.txt", "a");
+        QString backup = environment.make_folder("stored_backup");
+        if (fails) {
+            write_file(backup + "/blocker", "a file where a folder must be");
+            backup += "/blocker/backup";
+            DialogScript::current().expect_message();
+        }
+        write_folders_store(source, backup, "last_monitored_folder=/data/old\nnotify_on_change=false\n");
+        {
+            MainWindow window;
+            QVERIFY(window.folder_changed);
+            const QString end = fails ? "Backup error: " : "Backup completed successfully";
+            QTRY_VERIFY_WITH_TIMEOUT(window.status_bar->toPlainText().contains(end), THREAD_WAIT_MS);
+            QCOMPARE(window.status_bar->toPlainText().contains("Performing full backup to "), !fails);
+            QCOMPARE(stored_text().contains("last_monitored_folder=" + source + "\n"), !fails);
+            QCOMPARE(stored_text().contains("last_monitored_folder=/data/old\n"), fails);
+            DialogScript::current().clear();  // the error box, still open
+        }
+        MainWindow next;
+        QCOMPARE(next.folder_changed, fails);
+        QVERIFY(next.backup_worker);
+        DialogScript::current().clear();
+    }
+
+    // The report of a full backup that ended while Reset stopped its worker comes after
+    // the reset has cleared the store: it must not put the folder back.
+    void full_backup_reported_after_a_reset_stores_nothing()
+    {
+        const auto [source, backup] = backed_up_folders("reset_report");
+        write_quiet_store(source, backup);
+        MainWindow window;
+        window.init_backup_worker();
+        DialogScript::current().expect_message();
+        window.reset_settings();
+        emit window.backup_worker->full_backup_completed(source);
+        QCoreApplication::processEvents();
+        QVERIFY2(!stored_text().contains("last_monitored_folder"), qPrintable(stored_text()));
+    }
+
     void replaced_worker_hands_over_what_it_owed_data()
     {
         QTest::addColumn<QString>("replacement");

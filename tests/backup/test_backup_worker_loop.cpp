@@ -1,9 +1,11 @@
 #include "backup/backup_worker.h"
 #include "backup_fixture.h"
+#include "base/file_copy.h"
 #include "base/logging.h"
 #include "support/test_environment.h"
 
 #include <QSemaphore>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <thread>
@@ -155,6 +157,51 @@ private slots:
         QCOMPARE(fixture::files_below(backup).size(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(recorder.errors.size(), 1);
+    }
+
+    void full_backup_completed_names_the_folder_it_read_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("still_due");  // need_full_backup after the run
+        QTest::newRow("full run") << "" << true << true << false;
+        QTest::newRow("incremental run") << "" << false << false << false;
+        QTest::newRow("another source folder chosen during the run") << "other source" << true << true << false;
+        QTest::newRow("empty source folder") << "empty source" << true << true << false;
+        QTest::newRow("missing source folder") << "missing source" << true << false << false;
+        QTest::newRow("failed run") << "failure" << true << false << true;
+    }
+
+    void full_backup_completed_names_the_folder_it_read()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, full);
+        QFETCH(bool, completed);
+        QFETCH(bool, still_due);
+        if (kind == "empty source")
+            QVERIFY(QFile::remove(source + "/a.txt"));
+        else if (kind == "missing source")
+            QVERIFY(QDir(source).removeRecursively());
+        else if (kind == "failure")
+            fixture::write_file(backup, "a file where the backup folder must be");
+        else if (kind == "other source")
+            set_copy_read_hook([this](const QString &) { settings->set_value(SOURCE_FOLDER_KEY, root + "/other"); });
+        BackupWorker worker(settings);
+        worker.need_full_backup = full;
+        QSignalSpy spy(&worker, &BackupWorker::full_backup_completed);
+        bool failed = false;
+        try {
+            worker.perform_backup();
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        set_copy_read_hook({});
+        QCOMPARE(failed, kind == "failure");
+        QCOMPARE(spy.size(), completed ? 1 : 0);
+        if (completed)
+            QCOMPARE(spy.first().first().toString(), source);
+        QCOMPARE(bool(worker.need_full_backup), still_due);
     }
 
     void replaced_settings_reach_the_running_worker()

@@ -1,6 +1,7 @@
-// Restore of a version: the confirmation, the .bak copy of the current file, the
-// copy with its times and permission bits, and the failures that must leave the
-// current file whole.
+// Restore of a version: the confirmation, the .bak that keeps the current file (and
+// what is written to it until the version takes its name), the copy with its times
+// and permission bits, and the failures that must leave the current file whole.
+#include "base/file_copy.h"
 #include "history/ui/version_browser.h"
 #include "i18n/translations.h"
 #include "layout_text.h"
@@ -9,6 +10,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +44,57 @@ struct RestoreCase {
             QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         }
     }
+};
+
+struct stat stat_of(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        info.st_ino = 0;
+    return info;
+}
+
+// The names beside file other than itself and its .bak: a temporary one left over.
+QStringList left_beside(const QString &file)
+{
+    const QFileInfo info(file);
+    QStringList names = QDir(info.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(info.fileName());
+    names.removeAll(info.fileName() + ".bak");
+    return names;
+}
+
+// Appends the lines "0", "1", ... to a file, opening it by name for each, until stopped.
+class LineWriter {
+public:
+    explicit LineWriter(const QString &path) : path_(QFile::encodeName(path)), thread_([this] { write(); }) {}
+    ~LineWriter() { stop(); }
+    void stop()
+    {
+        stopping_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int written() const { return written_; }
+
+private:
+    void write()
+    {
+        while (!stopping_) {
+            const int fd = ::open(path_.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd < 0)
+                continue;  // tried again: a line is never skipped
+            const QByteArray line = QByteArray::number(written_.load()) + '\n';
+            const bool whole = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+            ::close(fd);
+            if (whole)
+                ++written_;
+        }
+    }
+    QByteArray path_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> written_{0};
+    std::thread thread_;
 };
 
 }  // namespace
@@ -113,6 +173,119 @@ private slots:
         QCOMPARE(read_file(restore.file), QByteArray("newer"));
         QCOMPARE(read_file(restore.bak), QByteArray("older"));
         QCOMPARE(mtime_of(restore.bak), VERSION_TIME);
+    }
+
+    // The .bak is the file as it stood, to the nanosecond of its times, however the
+    // .bak name was taken before; a copy where no hard link can join the two names.
+    void bak_keeps_the_file_as_it_stood_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("same_file");  // the .bak is another name of the file, not a copy
+        QTest::newRow("nothing at the .bak name") << "" << true;
+        QTest::newRow("a link at the .bak name") << "bak link" << true;
+        QTest::newRow("the .bak a name of the file already") << "bak hard link" << true;
+        QTest::newRow("the file on another file system") << "other file system" << false;
+    }
+    void bak_keeps_the_file_as_it_stood()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, same_file);
+        RestoreCase restore("bak_kept");
+        QString file = restore.file;
+        const QString outside = restore.folders.root_file("outside.txt");
+        std::optional<QTemporaryDir> elsewhere;  // a tmpfs, where the test's own folders lie on a disk
+        if (kind == "bak link") {
+            write_file(outside, "keep me");
+            QVERIFY(QFile::link(outside, restore.bak));
+        } else if (kind == "bak hard link") {
+            // As a restore leaves it that failed after making its .bak.
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(restore.bak).constData()) == 0);
+        } else if (kind == "other file system") {
+            elsewhere.emplace("/dev/shm/wendlecove-test-XXXXXX");
+            if (!elsewhere->isValid() || stat_of(elsewhere->path()).st_dev == stat_of(file).st_dev)
+                QSKIP("no second file system for the file");
+            file = elsewhere->filePath("report.docx");
+            QVERIFY(QFile::rename(restore.file, file)
+                    || (QFile::copy(restore.file, file) && QFile::remove(restore.file)));
+            QVERIFY(QFile::link(file, restore.file));
+        }
+        // The access time after every change time, so reading the file leaves it alone (relatime).
+        const struct timespec times[2] = {{4102444800, 123456789}, {CURRENT_TIME, 987654321}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+        const struct stat before = stat_of(file);
+
+        VersionBrowser browser(restore.file, restore.folders.backup, restore.folders.source);
+        confirm_restore(browser, 1);
+        QCOMPARE(script().boxes().first().kind, MessageKind::Information);
+        QCOMPARE(read_file(file), QByteArray("older"));
+        QVERIFY(!QFileInfo(restore.bak).isSymLink());
+        QCOMPARE(read_file(restore.bak), QByteArray("current"));
+        const struct stat bak = stat_of(restore.bak);
+        QCOMPARE(bak.st_ino == before.st_ino && bak.st_dev == before.st_dev, same_file);
+        QCOMPARE(bak.st_mode & 07777, mode_t(0640));
+        QCOMPARE(qint64(bak.st_mtim.tv_sec), CURRENT_TIME);
+        QCOMPARE(long(bak.st_mtim.tv_nsec), 987654321L);
+        QCOMPARE(qint64(bak.st_atim.tv_sec), qint64(4102444800));
+        QCOMPARE(long(bak.st_atim.tv_nsec), 123456789L);
+        if (kind == "bak link")
+            QCOMPARE(read_file(outside), QByteArray("keep me"));
+        QCOMPARE(left_beside(restore.file), QStringList());
+    }
+
+    // What lands in the file after the .bak is made and before the version takes the
+    // file's name belongs to the file as it stood, so the .bak has it.
+    void write_during_the_restore_is_in_the_bak()
+    {
+        RestoreCase restore("late_write");
+        VersionBrowser browser(restore.file, restore.folders.backup, restore.folders.source);
+        const QString version = browser.versions[1].path;
+        set_copy_read_hook([&](const QString &source) {
+            if (source == version)
+                append_file(restore.file, " and a late line");
+        });
+        confirm_restore(browser, 1);
+        set_copy_read_hook({});
+        QCOMPARE(read_file(restore.file), QByteArray("older"));
+        QCOMPARE(read_file(restore.bak), QByteArray("current and a late line"));
+    }
+
+    // A program appends a line at a time while the user restores again and again: each
+    // line is either in the file as it stood at some restore (that restore's .bak) or in
+    // the file now, in the order written.
+    void no_line_written_during_restores_is_lost()
+    {
+        RestoreCase restore("writer");
+        for (const QString &folder : {QString("20250101_000000"), QString("20250202_000000")})
+            restore.folders.add_copy(folder, "docs/report.docx", "version of " + folder.toUtf8() + "\n");
+        write_file(restore.file, "current\n");
+        VersionBrowser browser(restore.file, restore.folders.backup, restore.folders.source);
+        QStringList kept;  // each restore's .bak, kept under a name of its own
+        LineWriter writer(restore.file);
+        for (int restores = 0; restores < 7; ++restores) {
+            const int before = writer.written();
+            QVERIFY(QTest::qWaitFor([&] { return writer.written() >= before + 3; }, 30000));
+            confirm_restore(browser, restores % 2);
+            QCOMPARE(script().boxes().last().kind, MessageKind::Information);
+            kept << restore.folders.root_file("bak" + QString::number(restores));
+            QVERIFY(::link(QFile::encodeName(restore.bak).constData(), QFile::encodeName(kept.last()).constData())
+                    == 0);
+        }
+        const int before_end = writer.written();
+        QVERIFY(QTest::qWaitFor([&] { return writer.written() >= before_end + 3; }, 30000));
+        writer.stop();
+
+        QList<QByteArray> lines;
+        for (const QString &path : kept + QStringList{restore.file}) {
+            const QList<QByteArray> content = read_file(path).split('\n');
+            QVERIFY(content.size() >= 2);
+            QVERIFY2(content.first() == "current" || content.first().startsWith("version of "), content.first());
+            QCOMPARE(content.last(), QByteArray());  // only whole lines
+            lines += content.mid(1, content.size() - 2);
+        }
+        QCOMPARE(lines.size(), writer.written());
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i], QByteArray::number(i));
     }
 
     void declined_or_without_a_row_nothing_changes()

@@ -27,16 +27,19 @@ void VersionBrowser::restore_version()
         return;
 
     try {
-        // Both copies go to a temporary name and are renamed into place, so a failure
-        // leaves the current file and an earlier backup copy whole. The file is never
-        // overwritten unless its backup copy has been made first, and both reach the disk
-        // before the box says so. Whatever stands at the .bak name is replaced, a link too:
-        // written through, it would overwrite the file it names, wherever that lies. A link
-        // at the file's own name is the user's way to keep it, so the file it names is restored.
+        // The .bak is made a second name of the current file (a copy only where the file
+        // system has no hard links), so what a program writes to the file until the version
+        // takes its name is in the .bak: a copy made first would miss it. Both go to a
+        // temporary name and are renamed into place, so a failure leaves the current file
+        // and an earlier backup copy whole. The file is never replaced unless its backup
+        // copy has been made first, and both reach the disk before the box says so.
+        // Whatever stands at the .bak name is replaced, a link too: written through, it
+        // would overwrite the file it names, wherever that lies. A link at the file's own
+        // name is the user's way to keep it, so the file it names is restored.
         const QString backup_copy = file_path + QStringLiteral(".bak");
         const bool had_file = QFileInfo::exists(file_path);
         if (had_file)
-            copy_file_with_metadata(file_path, backup_copy, CopySync::Synced);
+            keep_file_under(file_path, backup_copy, CopySync::Synced);
         copy_file_with_metadata(version.path, file_path, CopySync::Synced, TargetLink::Follow);
         // Without a current file there is no backup copy to name: the first line only.
         const QString text =
