@@ -196,9 +196,9 @@ public:
     std::optional<PendingProgress> pending_progress;
     QTimer *report_flush_timer = nullptr;
     QElapsedTimer since_report_flush;
-    // At most one change notification a second; Recent Changes still lists every change.
-    NotificationLimiter change_notifications{
-        1000, [this](const QString &title, const QString &message) { show_notification(title, message); }};
+    // At most one desktop notification a second, changes and backups together; Recent
+    // Changes and the status log still show everything.
+    NotificationLimiter notifications{1000, send_desktop_notification};
 
     // Frame.
     QTabWidget *tab_widget = nullptr;
