@@ -57,6 +57,10 @@ public:
     // Stops and waits for every thread the window owns.
     ~MainWindow() override;
 
+    // The usual place and size (x 100, y 100, 1000 x 700) where they fit the screen,
+    // else moved and shrunk onto it, the window's frame included once it is drawn.
+    void place_on_screen();
+
     // Settings map <-> store.
     void load_settings();
     void save_settings();
