@@ -12,19 +12,31 @@
 // missing notification must never stop the caller.
 void send_desktop_notification(const QString &title, const QString &message);
 
-// Lets at most one notification through per interval: the first at once, and of
-// those that come within an interval only the last, when the interval ends, so a
-// burst of changes neither floods the desktop nor hides its latest change.
+// Lets at most one notification through per interval, whatever its kind: the first
+// at once, and of those that come within an interval only the last, when the
+// interval ends, so a burst neither floods the desktop nor hides its latest news.
+// The interval is measured on a monotonic clock: the timer only wakes the limiter,
+// which waits on when it was woken early.
 class NotificationLimiter {
 public:
     using Send = std::function<void(const QString &title, const QString &message)>;
-    NotificationLimiter(int interval_ms, Send send);
+    // Monotonic milliseconds; a seam for tests, the steady clock otherwise.
+    using Clock = std::function<qint64()>;
+    NotificationLimiter(qint64 interval_ms, Send send, Clock clock = {});
     void post(const QString &title, const QString &message);
+    // The timer's slot: sends the held notification once its interval is over.
+    // Tests call it to stand for a timer that fires early or late.
+    void release_held();
+    bool holds() const { return held_.has_value(); }
 
 private:
-    void interval_ended();
+    qint64 wait_left(qint64 now) const;
+    void send_now(qint64 now, const QString &title, const QString &message);
 
+    const qint64 interval_ms_;
     Send send_;
-    QTimer interval_;
+    Clock clock_;
+    std::optional<qint64> last_sent_;
+    QTimer timer_;
     std::optional<std::pair<QString, QString>> held_;
 };

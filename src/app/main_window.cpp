@@ -7,6 +7,7 @@
 #include "base/dialog_runner.h"
 #include "base/logging.h"
 #include "base/settings_map.h"
+#include "history/ui/dialog_placement.h"
 #include "i18n/language_file.h"
 #include "i18n/translations.h"
 
@@ -33,11 +34,13 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow() { stop_threads(); }
 
+void MainWindow::place_on_screen() { place_dialog(this, QRect(100, 100, 1000, 700)); }
+
 void MainWindow::construct()
 {
     load_language_setting();
     setWindowTitle(translate("title"));
-    setGeometry(100, 100, 1000, 700);
+    place_on_screen();
     try {
         const QString icon = app_icon_path();
         if (!icon.isEmpty())

@@ -57,6 +57,10 @@ public:
     // Stops and waits for every thread the window owns.
     ~MainWindow() override;
 
+    // The usual place and size (x 100, y 100, 1000 x 700) where they fit the screen,
+    // else moved and shrunk onto it, the window's frame included once it is drawn.
+    void place_on_screen();
+
     // Settings map <-> store.
     void load_settings();
     void save_settings();
@@ -199,9 +203,9 @@ public:
     std::optional<PendingProgress> pending_progress;
     QTimer *report_flush_timer = nullptr;
     QElapsedTimer since_report_flush;
-    // At most one change notification a second; Recent Changes still lists every change.
-    NotificationLimiter change_notifications{
-        1000, [this](const QString &title, const QString &message) { show_notification(title, message); }};
+    // At most one desktop notification a second, changes and backups together; Recent
+    // Changes and the status log still show everything.
+    NotificationLimiter notifications{1000, send_desktop_notification};
 
     // Frame.
     QTabWidget *tab_widget = nullptr;

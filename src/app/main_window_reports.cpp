@@ -125,7 +125,7 @@ void MainWindow::show_notification(const QString &title, const QString &message)
 {
     // A missing notification must never cost the caller its next step (a backup request).
     try {
-        send_desktop_notification(title, message);
+        notifications.post(title, message);
     } catch (...) {
     }
 }
@@ -138,7 +138,7 @@ void MainWindow::handle_file_change(const QString &file_path, const QString &cha
                             + QStringLiteral(": ") + file_path);
 
         if (config->value(NOTIFY_ON_CHANGE_KEY).toBool())
-            change_notifications.post(
+            show_notification(
                 translate("file_changed_notification", {time}),
                 translate("detected_change_message", {change_word(change_type), QFileInfo(file_path).fileName()}));
 

@@ -46,6 +46,8 @@ int run_wendlecove(int argc, char **argv)
         // The window has read the stored language; Arabic and Hebrew are laid out right to left.
         QGuiApplication::setLayoutDirection(layout_direction_of(Language.get()));
         window.show();
+        // Shown, the window may have its frame drawn already: fitted again with it.
+        window.place_on_screen();
         const int status = app.exec();
         // A comparison still running must end before its thread object can go, and a
         // preview or simple listing still being made before the statics it reads.

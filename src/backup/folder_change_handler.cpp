@@ -37,3 +37,5 @@ void FolderChangeHandler::on_moved(const WatchEvent &event)
 void FolderChangeHandler::on_events_lost() { emit events_lost(); }
 
 void FolderChangeHandler::on_watch_problem(const QString &message) { emit watch_problem(message); }
+
+void FolderChangeHandler::on_watch_ended(const QString &message) { emit watch_ended(message); }

@@ -21,9 +21,11 @@ public:
     void on_moved(const WatchEvent &event) override;
     void on_events_lost() override;
     void on_watch_problem(const QString &message) override;
+    void on_watch_ended(const QString &message) override;
 
 signals:
     void file_changed(const QString &path, const QString &change_type);
     void events_lost();
     void watch_problem(const QString &message);
+    void watch_ended(const QString &message);
 };

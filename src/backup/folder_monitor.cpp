@@ -79,6 +79,7 @@ void FolderMonitor::start_watcher()
     connect(event_handler_.get(), &FolderChangeHandler::file_changed, this, &FolderMonitor::handle_file_change);
     connect(event_handler_.get(), &FolderChangeHandler::events_lost, this, &FolderMonitor::handle_events_lost);
     connect(event_handler_.get(), &FolderChangeHandler::watch_problem, this, &FolderMonitor::handle_watch_problem);
+    connect(event_handler_.get(), &FolderChangeHandler::watch_ended, this, &FolderMonitor::handle_watch_ended);
     observer_ = watcher_factory_();
     observer_->schedule(event_handler_.get(), folder_path_, true);
     made_observer_ = observer_.get();
@@ -163,6 +164,12 @@ void FolderMonitor::handle_watch_problem(const QString &message)
     } catch (...) {
         logger().error(translate("log_error_handling_file_change", {current_error_text()}));
     }
+}
+
+void FolderMonitor::handle_watch_ended(const QString &message)
+{
+    handle_watch_problem(message);
+    stop();
 }
 
 void FolderMonitor::request_backup_if_running()

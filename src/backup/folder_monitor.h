@@ -65,6 +65,8 @@ protected:
 private slots:
     void handle_events_lost();
     void handle_watch_problem(const QString &message);
+    // The watcher ended by itself: so does the monitor, and its thread after it.
+    void handle_watch_ended(const QString &message);
 
 private:
     void start_watcher();

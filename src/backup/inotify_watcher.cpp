@@ -113,7 +113,7 @@ void InotifyWatcher::body()
     for (const QString &problem : start_problems_)
         deliver_problem(problem);
     start_problems_.clear();
-    while (!stop_requested()) {
+    while (!stop_requested() && !root_gone_) {
         pollfd fds[2] = {{inotify_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
         if (poll(fds, 2, pending_wait_ms()) < 0) {
             if (errno == EINTR)
@@ -163,9 +163,10 @@ void InotifyWatcher::handle_event(uint32_t mask, int wd, uint32_t cookie, const 
         return;
     }
     if ((mask & (IN_DELETE_SELF | IN_MOVE_SELF)) && found->second == root_) {
-        report_root_gone();
         // Wherever the folder went, its events would carry paths it no longer has.
         unwatch(std::exchange(watched_, {}));
+        root_gone_ = true;
+        report_folder_gone();
         return;
     }
     // Events about a watched folder itself come again, by name, from its parent's watch.
@@ -270,16 +271,6 @@ void InotifyWatcher::recover_from_overflow()
     unwatch(before);
     deliver_problems(walk_problems(walk));
     deliver([](WatchEventHandler &handler) { handler.on_events_lost(); });
-}
-
-// Otherwise the monitor would look as if it ran while nothing is watched any more.
-void InotifyWatcher::report_root_gone()
-{
-    const QString problem = QStringLiteral("The watched folder %1 was deleted or moved away, so changes in it "
-                                           "are no longer noticed. Choose the folder again to go on monitoring.")
-                                .arg(folder());
-    logger().error(problem);
-    deliver_problem(problem);
 }
 
 InotifyWatcher::WalkResult InotifyWatcher::watch_tree(const std::string &top, bool report, bool follow_top)

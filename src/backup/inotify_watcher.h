@@ -55,7 +55,6 @@ private:
     void moved_out(const PendingMove &move);
     int pending_wait_ms() const;
     void recover_from_overflow();
-    void report_root_gone();
 
     // Adds watches to top and, when recursive, every folder below it, each before it
     // is listed; with report set every entry found is reported as created.
@@ -85,5 +84,6 @@ private:
     std::vector<PendingMove> pending_moves_;
     QStringList start_problems_;  // found by start(), reported from the thread
     bool limit_reported_ = false;
+    bool root_gone_ = false;  // the watch has ended
     size_t watch_limit_ = SIZE_MAX;
 };

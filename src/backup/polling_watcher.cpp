@@ -51,6 +51,11 @@ void PollingWatcher::body()
         Snapshot now = take_snapshot();
         report_differences(snapshot_, now);
         snapshot_ = std::move(now);
+        // Its files are reported deleted above; a folder made later at the path is another one.
+        if (!QFileInfo(folder()).isDir()) {
+            report_folder_gone();
+            return;
+        }
     }
 }
 

@@ -26,6 +26,9 @@ public:
     // A plain-words problem the user must see (for example a watch limit); the
     // watcher has logged it already and goes on.
     virtual void on_watch_problem(const QString &) {}
+    // The watcher stopped watching by itself (the folder went away, or an error ended
+    // its thread), in the plain words it has logged already; it reports nothing more.
+    virtual void on_watch_ended(const QString &) {}
 };
 
 // A recursive file-system watcher: made with no arguments, scheduled, started,

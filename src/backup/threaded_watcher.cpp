@@ -28,14 +28,25 @@ void ThreadedWatcher::launch()
         try {
             body();
         } catch (...) {
-            // Said in plain words: the monitor would otherwise look as if it still ran.
             const QString problem = QStringLiteral("The folder watcher of %1 stopped after an error (%2), so "
                                                    "changes are no longer noticed. Start the monitor again.")
                                         .arg(folder_, current_error_text());
-            logger().error(problem);
-            deliver([&problem](WatchEventHandler &handler) { handler.on_watch_problem(problem); });
+            end_watch(problem);
         }
     });
+}
+
+void ThreadedWatcher::report_folder_gone()
+{
+    end_watch(QStringLiteral("The watched folder %1 was deleted or moved away, so changes in it are no longer "
+                             "noticed. Start the monitor again once the folder is back.")
+                  .arg(folder_));
+}
+
+void ThreadedWatcher::end_watch(const QString &problem)
+{
+    logger().error(problem);
+    deliver([&problem](WatchEventHandler &handler) { handler.on_watch_ended(problem); });
 }
 
 void ThreadedWatcher::stop()

@@ -25,9 +25,13 @@ protected:
 
     // Throws std::logic_error when nothing was scheduled or the thread already runs.
     void check_startable() const;
-    // Runs body() on the delivering thread; an exception that leaves body is logged.
+    // Runs body() on the delivering thread; an exception that leaves body is logged
+    // and ends the watch.
     void launch();
     virtual void body() = 0;
+    // Logs that the watched folder was deleted or moved away and ends the watch; body()
+    // returns after it.
+    void report_folder_gone();
     // Makes a blocked body() look at stop_requested() at once.
     virtual void wake() = 0;
 
@@ -39,6 +43,9 @@ protected:
     bool recursive() const { return recursive_; }
 
 private:
+    // Said in plain words: the monitor would otherwise look as if it still ran.
+    void end_watch(const QString &problem);
+
     WatchEventHandler *handler_ = nullptr;
     QString folder_;
     bool recursive_ = true;

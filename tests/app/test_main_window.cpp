@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -50,7 +51,10 @@ private slots:
         write_store("");
         MainWindow window;
         QCOMPARE(window.windowTitle(), QString("Wendlecove - Folder Monitor & Backup Tool"));
-        QCOMPARE(window.geometry(), QRect(100, 100, 1000, 700));
+        // The test screen is smaller than the usual size: the window is fitted onto it.
+        const QRect available = window.screen()->availableGeometry();
+        QVERIFY(available.contains(window.geometry()));
+        QCOMPARE(window.geometry().size(), QSize(1000, 700).boundedTo(available.size()));
         QVERIFY(!window.folder_changed);
         QVERIFY(!window.is_monitor_running);
         QVERIFY(!window.monitor);

@@ -74,11 +74,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(any_row_contains(window.file_list, "] Backed up: " + changed), THREAD_WAIT_MS);
         const QString result = "Backup completed successfully: " + backup + "/";
         QTRY_VERIFY_WITH_TIMEOUT(window.status_bar->toPlainText().contains(result), THREAD_WAIT_MS);
+        // The first notification, a change's, goes out at once; of the rest of the second
+        // only the last one posted (a later change, or the run's result) is shown.
         const auto change_notified = [] {
-            for (const QStringList &call : notify_calls())
-                if (call.size() >= 3 && call.at(call.size() - 3) == "--" && call.last() == "Detected Modified: a.txt")
-                    return true;
-            return false;
+            const QList<QStringList> calls = notify_calls();
+            return !calls.isEmpty() && calls.first().size() >= 3 && calls.first().at(calls.first().size() - 3) == "--"
+                   && calls.first().last().startsWith("Detected ");
         };
         QTRY_VERIFY_WITH_TIMEOUT(change_notified(), THREAD_WAIT_MS);
         // Changed files only; never the temporary name or the large file.

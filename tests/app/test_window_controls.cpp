@@ -438,6 +438,60 @@ private slots:
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
 
+    // The watched folder deleted or moved away while monitoring runs: the window shows
+    // the stopped look and says why; Start Monitor watches again once the folder is back.
+    void watched_folder_gone_shows_stopped_look_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("moved away") << false;
+    }
+
+    void watched_folder_gone_shows_stopped_look()
+    {
+        QFETCH(bool, deleted);
+        const QString source = source_folder("gone_source");
+        const QString moved = TestEnvironment::current().root() + "/gone_source_moved";
+        QDir(moved).removeRecursively();
+        write_folders_store(source, TestEnvironment::current().make_folder("gone_backup"));
+        MainWindow window;
+        QVERIFY(monitor_runs(window));
+        FolderMonitor *first_monitor = window.monitor.get();
+        // The watch is set up on the monitor's thread: write until a change is listed.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                write_file(source + "/probe.txt", "x");
+                QTest::qWait(50);
+                return window.file_list->count() > 0;
+            },
+            THREAD_WAIT_MS));
+
+        if (deleted)
+            QVERIFY(QDir(source).removeRecursively());
+        else
+            QVERIFY(QDir().rename(source, moved));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.is_monitor_running, THREAD_WAIT_MS);
+        QVERIFY(first_monitor->isFinished());
+        verify_look(window, false, get_button_style("primary"));
+        QTRY_VERIFY(window.status_bar->toPlainText().contains(source + " was deleted or moved away"));
+        QVERIFY(window.status_bar->toPlainText().contains("Stopped monitoring " + source));
+        QVERIFY(worker_runs(window));  // Backup Now still has a worker
+
+        window.start_monitor();  // the folder is still missing: nothing to watch
+        QVERIFY(!window.is_monitor_running);
+        verify_look(window, false, get_button_style("primary"));
+
+        if (deleted)
+            write_file(source + "/a.txt", "back");
+        else
+            QVERIFY(QDir().rename(moved, source));
+        window.start_monitor();
+        QVERIFY(monitor_runs(window));
+        QVERIFY(window.monitor.get() != first_monitor);
+        verify_look(window, true, LIGHT_GREEN_RUNNING_BUTTON_STYLE);
+        QVERIFY(DialogScript::current().boxes().isEmpty());
+    }
+
     void backup_now_paths_data()
     {
         QTest::addColumn<bool>("folders");

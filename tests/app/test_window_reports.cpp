@@ -279,18 +279,47 @@ private slots:
         QVERIFY(window.status_bar->textCursor().atEnd());
     }
 
-    // A burst of changes: every line listed, one notification at once and the last
-    // one after the second, instead of one per change.
-    void change_notifications_at_most_one_a_second()
+    // A burst of changes with a backup's result among them: every line listed, one
+    // notification at once and the last one after the second, instead of one per report.
+    void notifications_at_most_one_a_second_data()
     {
+        QTest::addColumn<QString>("backup_at");  // where the backup's result comes among the changes
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        const QString backup = "Backup completed successfully: /b/20250723_141502";
+        QTest::newRow("changes only") << QString() << "Detected Created: f000.txt"
+                                      << "Detected Created: f299.txt";
+        QTest::newRow("a backup first") << "first" << backup << "Detected Created: f299.txt";
+        QTest::newRow("a backup amid the changes") << "amid"
+                                                   << "Detected Created: f000.txt"
+                                                   << "Detected Created: f299.txt";
+        QTest::newRow("a backup last") << "last"
+                                       << "Detected Created: f000.txt" << backup;
+    }
+    void notifications_at_most_one_a_second()
+    {
+        QFETCH(QString, backup_at);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
         MainWindow window;
         window.config->set_value(NOTIFY_ON_CHANGE_KEY, true);
-        for (int i = 0; i < 300; ++i)
+        // As the worker's notification signal reaches the window.
+        const auto backup_result = [&window] {
+            window.show_notification("Backup Complete.", "Backup completed successfully: /b/20250723_141502");
+        };
+        if (backup_at == "first")
+            backup_result();
+        for (int i = 0; i < 300; ++i) {
+            if (i == 150 && backup_at == "amid")
+                backup_result();
             window.handle_file_change(QString("/src/f%1.txt").arg(i, 3, 10, QChar('0')), "created");
+        }
+        if (backup_at == "last")
+            backup_result();
         QTRY_COMPARE(window.file_list->count(), 300);
         QTRY_COMPARE_WITH_TIMEOUT(notify_calls().size(), 2, THREAD_WAIT_MS);
-        QCOMPARE(notify_calls().at(0).last(), QString("Detected Created: f000.txt"));
-        QCOMPARE(notify_calls().at(1).last(), QString("Detected Created: f299.txt"));
+        QCOMPARE(notify_calls().at(0).last(), first);
+        QCOMPARE(notify_calls().at(1).last(), last);
     }
 
     void notification_names_the_program_and_its_icon()

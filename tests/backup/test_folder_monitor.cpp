@@ -315,6 +315,25 @@ private slots:
         QTRY_VERIFY(monitor->isFinished());
     }
 
+    // A watcher that ends by itself (its folder went away) ends the monitor: the reason
+    // and the stop line, the watcher stopped and joined once, and the thread ended.
+    void watcher_end_ends_the_monitor()
+    {
+        FakeWatcherState state;
+        const std::unique_ptr<FolderMonitor> monitor = make_monitor(state);
+        QStringList *trace = trace_of(*monitor);
+        monitor->start();
+        QTRY_VERIFY(state.handler.load());
+        std::thread([&] { state.handler.load()->on_watch_ended("the folder was deleted"); }).join();
+        QTRY_VERIFY(monitor->isFinished());
+        QCoreApplication::processEvents();
+        QCOMPARE(*trace, (QStringList{"status Starting monitor for " + root_, "status the folder was deleted",
+                                      "status Stopped monitoring " + root_}));
+        monitor->stop();
+        QCOMPARE(state.stops.load(), 1);
+        QCOMPARE(state.joins.load(), 1);
+    }
+
     // The real watcher behind the monitor: a file written in a sub-folder arrives.
     void end_to_end_on_the_real_watcher()
     {

@@ -47,6 +47,7 @@ public:
     void on_moved(const WatchEvent &event) override { record("moved", event); }
     void on_events_lost() override { add("events lost"); }
     void on_watch_problem(const QString &message) override { add("problem " + message); }
+    void on_watch_ended(const QString &message) override { add("ended " + message); }
 
     QStringList lines() const
     {
@@ -552,31 +553,45 @@ private slots:
         QVERIFY(recorder.has("moved dir big -> big2"));
     }
 
-    void watched_folder_gone_is_reported_data()
+    // The watch ends with the folder, in plain words and as the last report: whatever
+    // is made at its place or where it went is not reported.
+    void watched_folder_gone_ends_the_watch_data()
     {
+        QTest::addColumn<int>("backend");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("deleted") << true;
-        QTest::newRow("moved away") << false;
+        QTest::newRow("inotify: deleted") << int(Inotify) << true;
+        QTest::newRow("inotify: moved away") << int(Inotify) << false;
+        QTest::newRow("polling: deleted") << int(Polling) << true;
+        QTest::newRow("polling: moved away") << int(Polling) << false;
     }
-    void watched_folder_gone_is_reported()
+    void watched_folder_gone_ends_the_watch()
     {
+        QFETCH(int, backend);
         QFETCH(bool, deleted);
+        write_file(root_ + "/kept.txt", "x");
         RecordingHandler recorder(root_);
-        const std::unique_ptr<RecursiveWatcher> watcher = make_watcher(Inotify);
+        const std::unique_ptr<RecursiveWatcher> watcher = make_watcher(backend);
         watcher->schedule(&recorder, root_, true);
         watcher->start();
         if (deleted)
             QVERIFY(QDir(root_).removeRecursively());
         else
             rename_path(root_, outside_ + "/moved");
-        QVERIFY(QTest::qWaitFor([&] { return recorder.has_problem_containing(root_ + " was deleted or moved away"); },
-                                10000));
-        if (!deleted) {
-            // Its watches went with it, or this would come as a change at the old place.
-            write_file(outside_ + "/moved/later.txt", "x");
-            QTest::qWait(200);
-            QVERIFY2(!recorder.has("created file later.txt"), qPrintable(recorder.lines().join('\n')));
-        }
+        const QString ended = "ended The watched folder " + root_ + " was deleted or moved away";
+        const auto ended_at = [&] {
+            const QStringList lines = recorder.lines();
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines.at(i).startsWith(ended))
+                    return i;
+            return qsizetype(-1);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return ended_at() >= 0; }, 10000), qPrintable(recorder.lines().join('\n')));
+        if (deleted)
+            QVERIFY(recorder.has("deleted file kept.txt"));
+        // Its watches went with it, or these would come as changes.
+        write_file(deleted ? root_ + "/later.txt" : outside_ + "/moved/later.txt", "x");
+        QTest::qWait(backend == Polling ? 300 : 200);
+        QCOMPARE(ended_at(), recorder.lines().size() - 1);
         watcher->stop();
         watcher->join();
     }

@@ -13,6 +13,17 @@ namespace {
 // moved inwards; length never exceeds high - low.
 int fitted_start(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length)); }
 
+QMargins frame_margins(const QWidget *window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    const QMargins drawn(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    if (window->isVisible() && !drawn.isNull())
+        return drawn;
+    return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+}
+
 }  // namespace
 
 QRect fitted_geometry(const QRect &wanted, const QRect &available, const QMargins &frame)
@@ -33,6 +44,5 @@ void place_dialog(QWidget *dialog, const QRect &wanted)
         dialog->setGeometry(wanted);
         return;
     }
-    const QMargins frame(0, dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
-    dialog->setGeometry(fitted_geometry(wanted, screen->availableGeometry(), frame));
+    dialog->setGeometry(fitted_geometry(wanted, screen->availableGeometry(), frame_margins(dialog)));
 }

@@ -13,8 +13,8 @@ class QWidget;
 // margins around it, lies within available.
 QRect fitted_geometry(const QRect &wanted, const QRect &available, const QMargins &frame);
 
-// setGeometry(wanted) on a top-level dialog, fitted onto the available area of
-// the screen that holds wanted's centre (else the dialog's own screen). The frame
-// is not known before the window manager has drawn it: the style's title bar
-// height stands in for it.
+// setGeometry(wanted) on a top-level dialog or window, fitted onto the available
+// area of the screen that holds wanted's centre (else the widget's own screen).
+// The frame is not known before the window system has drawn it: until then the
+// style's title bar height stands in for it.
 void place_dialog(QWidget *dialog, const QRect &wanted);
