@@ -122,8 +122,9 @@ bool walk_folder(const QString &folder, const FolderId &skip,
         const QString path = join_path(folder, sub_folder.name);
         if (skip.valid && folder_id(path) == skip)
             continue;
-        // Visited with its error, so the files it holds are not passed over unsaid.
-        if (!walk_folder(path, skip, visit))
+        // Visited with its error, so the files it holds are not passed over unsaid; one
+        // removed since the listing holds none.
+        if (!walk_folder(path, skip, visit) && errno != ENOENT)
             visit(folder, sub_folder.name,
                   unreachable_status(QStringLiteral("the folder cannot be read: ")
                                          + QString::fromLocal8Bit(std::strerror(errno)),

@@ -175,6 +175,18 @@ private slots:
         QCOMPARE(worker.file_mod_times().keys(), QStringList{source + "/top.txt"});
     }
 
+    // A folder removed between its parent's listing and its own holds nothing to copy.
+    void folder_gone_since_the_listing_is_no_failure()
+    {
+        fixture::write_file(source + "/top.txt");
+        fixture::write_file(source + "/gone/inside.txt");
+        set_folder_listing_hook([this](const QString &path) { return path == source + "/gone" ? ENOENT : 0; });
+        BackupWorker worker(settings);
+        const QList<ScanEntry> all = worker.get_all_files(folders());
+        set_folder_listing_hook({});
+        QCOMPARE(paths(all), QStringList{source + "/top.txt"});
+    }
+
     void seeding_records_every_non_temporary_file()
     {
         make_tree();
