@@ -17,8 +17,8 @@ int bench_rescan(int argc, char **argv)
     BackupWorker worker(std::make_shared<SettingsMap>(QVariantMap{{SOURCE_FOLDER_KEY, source}}));
     QElapsedTimer timer;
     timer.start();
-    worker.record_current_mod_times(source);
-    const qsizetype changed = worker.get_changed_files(source).size();
+    worker.record_current_mod_times({source, QString()});
+    const qsizetype changed = worker.get_changed_files({source, QString()}).size();
     std::printf("changed %lld seconds %.6f\n", (long long)changed, timer.nsecsElapsed() / 1e9);
     return 0;
 }

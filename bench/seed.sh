@@ -4,7 +4,9 @@
 # 50 timestamp folders of 2,000 copies each, against one `find -newer` walk of the source
 # plus one of the backup folder, in the same run.
 
-# The worker's start: every file has a current copy in one of the 50 timestamp folders.
+# The worker's start: every file has a current copy in one of the 50 timestamp folders;
+# those in the oldest do not count (the clean-up after the next run removes it), so the
+# look leaves its 2,000 files to that run.
 seed_src=$work/seed_src
 seed_backup=$work/seed_backup
 for i in $(seq -w 0 99); do

@@ -238,7 +238,11 @@ QHash<QString, QString> current_copies(const QString &source_folder, const QStri
     QHash<QString, QString> current;
     if (files.isEmpty() || !QFile::exists(backup_folder))
         return current;
-    const QStringList oldest_first = list_timestamp_folders(backup_folder);
+    const QStringList all = list_timestamp_folders(backup_folder);
+    // Only what the clean-up after the next run keeps: a file left unrecorded leads to a
+    // run, and a copy in a folder its clean-up removes would be gone after it. A file whose
+    // newest copy lies there is copied once more instead.
+    const QStringList oldest_first = all.mid(folders_removed_by_cleanup(all.size(), 1));
     const FileTimeResolution resolution = file_time_resolution(backup_folder);
     const FolderId source = folder_id(source_folder);
     const FolderId backup = folder_id(backup_folder);

@@ -52,13 +52,13 @@ struct FileState {
 // of the same size and modification time, times compared at the backup file system's
 // resolution. Each maps to the path of that copy when the copy was made within one tick
 // (tick_ns, the source file system's clock) of the file's time, since a write in that
-// tick may have left the time as it was; otherwise to an empty text. Walks the timestamp
-// folders newest first, each once, and stops as soon as every file has met its newest
-// copy. stopped is asked as the walk goes; when it says true the walk gives up and the
-// result counts for nothing. A timestamp folder (or a folder in one) that cannot be
-// listed holds nothing, nor does one that is, through links, the source folder or a
-// folder inside it (its files are the source's own); a backup folder that cannot be
-// listed throws std::runtime_error.
+// tick may have left the time as it was; otherwise to an empty text. Only the timestamp
+// folders that the clean-up after one more run keeps count (the oldest beyond
+// MAX_BACKUP_COUNT - 1 are not read). Walks them newest first, each once, and stops as
+// soon as every file has met its newest copy. stopped is asked as the walk goes; when it says true the walk gives up
+// and the result counts for nothing. A timestamp folder (or a folder in one) that cannot be listed holds nothing, nor
+// does one that is, through links, the source folder or a folder inside it (its files are the source's own); a backup
+// folder that cannot be listed throws std::runtime_error.
 QHash<QString, QString> current_copies(const QString &source_folder, const QString &backup_folder,
                                        const QHash<QString, FileState> &files, qint64 tick_ns,
                                        const std::function<bool()> &stopped);

@@ -145,7 +145,7 @@ void BackupWorker::look_at_files_on_start() { look_on_start_ = true; }
 void BackupWorker::look_at_files()
 {
     try {
-        if (need_full_backup || seed_from_backup_folder(config()->value(SOURCE_FOLDER_KEY).toString()))
+        if (need_full_backup || seed_from_backup_folder(folder_pair()))
             force_backup = true;
     } catch (const std::exception &error) {
         // Nothing is recorded, so the run copies every file; it reports the fault itself.
@@ -155,7 +155,7 @@ void BackupWorker::look_at_files()
     }
 }
 
-bool BackupWorker::seed_from_backup_folder(const QString &source_folder)
+bool BackupWorker::seed_from_backup_folder(const FolderPair &folders)
 {
     struct Found {
         QString folder;
@@ -166,16 +166,20 @@ bool BackupWorker::seed_from_backup_folder(const QString &source_folder)
     QList<Found> found;
     QHash<QString, FileState> states;
     QList<Found> recorded;  // with a current copy, or no run copies them
-    const QString source_prefix = join_path(source_folder, QString());
-    const QString backup_folder = backup_folder_setting();
+    const QString source_prefix = join_path(folders.source, QString());
+    bool left = false;
     try {
-        walk_source_files(source_folder, backup_folder,
+        walk_source_files(folders.source, folders.backup,
                           [&](const QString &folder, const QString &name, const FileStatus &status) {
                               if (!running)
                                   throw LookStopped{};
-                              // A sub-folder that cannot be read is passed over without a word.
-                              if (status.folder || is_temp_file(name))
+                              if (!status.folder && is_temp_file(name))
                                   return;
+                              // Said by the run it leads to, not here.
+                              if (status.unreachable) {
+                                  left = true;
+                                  return;
+                              }
                               const QString path = join_path(folder, name);
                               if (!status.ok) {
                                   logger().error(translate("log_error_getting_mtime", {path, status.error}));
@@ -192,11 +196,10 @@ bool BackupWorker::seed_from_backup_folder(const QString &source_folder)
     } catch (const LookStopped &) {
         return false;
     }
-    const QHash<QString, QString> current = current_copies(source_folder, backup_folder, states,
-                                                           file_time_tick(source_folder), [this] { return !running; });
+    const QHash<QString, QString> current = current_copies(folders.source, folders.backup, states,
+                                                           file_time_tick(folders.source), [this] { return !running; });
     if (!running)
         return false;
-    bool left = false;
     for (const Found &file : std::as_const(found)) {
         const QString path = join_path(file.folder, file.name);
         const auto copy = current.constFind(file.relative);
@@ -229,7 +232,11 @@ std::shared_ptr<SettingsMap> BackupWorker::config() const
     return config_;
 }
 
-QString BackupWorker::backup_folder_setting() const { return config()->value(BACKUP_FOLDER_KEY).toString(); }
+FolderPair BackupWorker::folder_pair() const
+{
+    const QVariantMap values = config()->snapshot();
+    return {values.value(SOURCE_FOLDER_KEY).toString(), values.value(BACKUP_FOLDER_KEY).toString()};
+}
 
 void BackupWorker::set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms)
 {
@@ -296,14 +303,14 @@ RecordedFiles BackupWorker::file_mod_times() const
     return flat;
 }
 
-void BackupWorker::record_current_mod_times(const QString &source_folder)
+void BackupWorker::record_current_mod_times(const FolderPair &folders)
 {
-    const QString skip = backup_folder_setting();
+    const QString &skip = folders.backup;
     QMutexLocker lock(&times_mutex_);
     FolderCursor cursor(file_mod_times_);
-    walk_source_files(source_folder, skip, [&](const QString &folder, const QString &name, const FileStatus &status) {
-        // A sub-folder that cannot be read is passed over without a word.
-        if (status.folder || is_temp_file(name))
+    walk_source_files(folders.source, skip, [&](const QString &folder, const QString &name, const FileStatus &status) {
+        // What cannot be reached is passed over without a word: it has nothing to record.
+        if (status.unreachable || is_temp_file(name))
             return;
         if (status.ok)
             cursor.records(folder).insert(name, {status.mtime_ns, status.size, {}});
@@ -312,28 +319,36 @@ void BackupWorker::record_current_mod_times(const QString &source_folder)
     });
 }
 
-QList<ScanEntry> BackupWorker::get_all_files(const QString &source) { return scan(source, false); }
+QList<ScanEntry> BackupWorker::get_all_files(const FolderPair &folders) { return scan(folders, false); }
 
-QList<ScanEntry> BackupWorker::get_changed_files(const QString &source) { return scan(source, true); }
+QList<ScanEntry> BackupWorker::get_changed_files(const FolderPair &folders) { return scan(folders, true); }
 
-QList<ScanEntry> BackupWorker::scan(const QString &source, bool changed_only)
+QList<ScanEntry> BackupWorker::scan(const FolderPair &folders, bool changed_only)
 {
     QList<ScanEntry> entries;
-    const QString skip = backup_folder_setting();
+    QStringList skipped;  // said once the walk has let go of the times
+    const QString &source = folders.source;
+    const QString &skip = folders.backup;
     const ModTime began = clock_().toMSecsSinceEpoch() * 1'000'000;
     // One lock for the whole walk: the times are this thread's while the worker runs.
     QMutexLocker lock(&times_mutex_);
     FolderCursor cursor(file_mod_times_);
     walk_source_files(source, skip, [&](const QString &folder, const QString &name, const FileStatus &status) {
-        if (is_temp_file(name))
+        if (!status.folder && is_temp_file(name))
             return;
+        // Listed at every run, changed or not: it has no copy.
+        if (status.unreachable) {
+            entries.append({folder, name, status.error});
+            return;
+        }
         if (!status.ok) {
             logger().warning(QStringLiteral("Cannot access file: ") + join_path(folder, name));
             return;
         }
         if (status.size > MAX_FILE_SIZE) {
-            logger().warning(QStringLiteral("Skipping large file: ") + join_path(folder, name) + QStringLiteral(" (")
-                             + QString::number(status.size) + QStringLiteral(" bytes)"));
+            skipped.append(QStringLiteral("Skipping large file: ") + join_path(folder, name) + QStringLiteral(" (")
+                           + QString::number(status.size) + QStringLiteral(" bytes)"));
+            logger().warning(skipped.last());
             return;
         }
         QHash<QString, FileRecord> &records = cursor.records(folder);
@@ -346,8 +361,12 @@ QList<ScanEntry> BackupWorker::scan(const QString &source, bool changed_only)
                 return;
             *recorded = {status.mtime_ns, status.size, {}};
         }
-        entries.append({folder, name});
+        entries.append({folder, name, {}});
     });
+    lock.unlock();
+    // No failure, yet the window must tell why the file has no copy.
+    for (const QString &line : std::as_const(skipped))
+        emit status(line);
     return entries;
 }
 
@@ -377,13 +396,11 @@ bool BackupWorker::changed_since(FileRecord &recorded, const QString &folder, co
 
 void BackupWorker::perform_backup()
 {
-    const std::shared_ptr<SettingsMap> settings = config();
-    const QString source = settings->value(SOURCE_FOLDER_KEY).toString();
-    const QString backup = settings->value(BACKUP_FOLDER_KEY).toString();
-    if (backup.isEmpty())
+    const FolderPair folders = folder_pair();
+    if (folders.backup.isEmpty())
         throw std::runtime_error("No backup folder is set");
-    make_folders(backup);
-    const QString folder = create_timestamp_folder(backup, clock_, wait_ms_);
+    make_folders(folders.backup);
+    const QString folder = create_timestamp_folder(folders.backup, clock_, wait_ms_);
 
     const bool full = need_full_backup;
     emit status(translate(full ? "performing_full_backup" : "performing_incremental_backup", {folder}));
@@ -393,11 +410,11 @@ void BackupWorker::perform_backup()
     int failed = 0;
     QList<ScanEntry> entries;
     try {
-        entries = full ? get_all_files(source) : get_changed_files(source);
+        entries = full ? get_all_files(folders) : get_changed_files(folders);
         if (full)
             need_full_backup = false;
         if (!entries.isEmpty())
-            failed = copy_entries(entries, source, folder);
+            failed = copy_entries(entries, folders.source, folder);
         // Until then the copies may live in memory only, and a power loss empty them.
         if (failed < entries.size())
             flush_file_system(folder);
@@ -418,16 +435,18 @@ void BackupWorker::perform_backup()
     }
     if (failed == entries.size())
         remove_empty_folders(folder);  // an empty folder would count among the kept ones
+    // A folder removed as empty is named by none of the texts: they name where copies are.
+    const QString copies_in = QFileInfo::exists(folder) ? folder : folders.backup;
 
-    const QString result = failed > 0 ? translate("backup_completed_with_errors", {QString::number(failed), folder})
-                                      : translate("backup_completed_successfully", {folder});
+    const QString result = failed > 0 ? translate("backup_completed_with_errors", {QString::number(failed), copies_in})
+                                      : translate("backup_completed_successfully", {copies_in});
     emit status(result);
     // Read now, from the map in use now: a Save during the run hands over a new one.
     if (initial_backup_complete && config()->value(NOTIFY_ON_BACKUP_KEY, true).toBool())
         emit notification(
             translate(failed > 0 ? "backup_completed_with_errors_notification" : "backup_complete_notification"),
             result);
-    cleanup_old_backups();
+    cleanup_old_backups(folders);
 }
 
 int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &source, const QString &folder)
@@ -442,6 +461,9 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
     for (const ScanEntry &entry : entries) {
         const QString source_path = entry.path();
         try {
+            // Nothing to copy from: it fails as a copy does, at every run.
+            if (!entry.failure.isEmpty())
+                throw std::runtime_error(entry.failure.toStdString());
             if (entry.folder != made_for) {
                 made_for.clear();
                 made_folder = copy_folder(folder, source, entry.folder);
@@ -470,17 +492,17 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
     return failed;
 }
 
-void BackupWorker::cleanup_old_backups()
+void BackupWorker::cleanup_old_backups(const FolderPair &folders)
 {
     try {
-        const QString backup = backup_folder_setting();
+        const QString &backup = folders.backup;
+        const QString &source = folders.source;
         if (backup.isEmpty() || !QFileInfo::exists(backup))
             return;
-        const QString source = config()->value(SOURCE_FOLDER_KEY).toString();
         // Names follow the order of runs, so the first ones are the oldest runs.
-        const QStringList folders = list_timestamp_folders(backup);
-        for (qsizetype i = 0; i < folders.size() - MAX_BACKUP_COUNT; ++i) {
-            const QString &path = folders.at(i);
+        const QStringList runs = list_timestamp_folders(backup);
+        for (qsizetype i = 0; i < folders_removed_by_cleanup(runs.size()); ++i) {
+            const QString &path = runs.at(i);
             const auto report_failure = [&path](const QString &reason) {
                 logger().error(QStringLiteral("Failed to remove old backup ") + path + QStringLiteral(": ") + reason);
             };

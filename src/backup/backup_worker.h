@@ -17,11 +17,21 @@
 
 struct FileStatus;
 
-// One file a scan chose: the folder as the walk yields it and the file's name.
+// One file a scan chose: the folder as the walk yields it and the file's name. An entry
+// that no copy can reach (a sub-folder the walk could not enter, a name that is not
+// UTF-8) carries why, and every run that meets it counts it as failed.
 struct ScanEntry {
     QString folder;
     QString name;
+    QString failure;
     QString path() const;
+};
+
+// The two folders of one run (or of the look at the start), read from the settings
+// once: a folder chosen meanwhile is the next run's.
+struct FolderPair {
+    QString source;
+    QString backup;
 };
 
 // Nanoseconds since 1970-01-01 UTC, the file system's full resolution.
@@ -81,29 +91,34 @@ public:
     void record_mod_time(const QString &path, const FileRecord &record);
     std::optional<ModTime> recorded_mod_time(const QString &path) const;
     RecordedFiles file_mod_times() const;
-    // Records the current time of every non-temporary file of source_folder, walked as
-    // the scans walk it; a file whose time cannot be read is logged and passed over.
-    void record_current_mod_times(const QString &source_folder);
-    // Records each non-temporary file of source_folder whose newest copy in the backup
+    // Records the current time of every non-temporary file of the source folder, walked
+    // as the scans walk it; a file whose time cannot be read is logged and passed over.
+    void record_current_mod_times(const FolderPair &folders);
+    // Records each non-temporary file of the source folder whose newest copy in the backup
     // folder has its current size and time (and, when the copy was made within a tick of
     // the file's time, its content; checked against that copy again later), and each
-    // that no run copies (larger than MAX_FILE_SIZE, or no regular file). True when a file is left
-    // unrecorded, so that a run copies it. A stop during the walks ends them at once with
-    // nothing recorded (false). Throws when the backup folder cannot be listed.
-    bool seed_from_backup_folder(const QString &source_folder);
+    // that no run copies (larger than MAX_FILE_SIZE, or no regular file). Only copies
+    // that the clean-up after the next run keeps count (see current_copies). True when a
+    // file is left unrecorded, or an entry cannot be reached, so that a run copies or
+    // reports it. A stop during the walks ends them at once with nothing recorded
+    // (false). Throws when the backup folder cannot be listed.
+    bool seed_from_backup_folder(const FolderPair &folders);
 
     // The two scans: every eligible file (recording its time), or only those changed since
     // they were recorded, or never recorded (recording the new time): another time or
     // size, or content other than the copy named to check against. A file's size and
     // time come from one stat, so a file that vanishes is passed over with a warning
-    // instead of failing the run.
-    QList<ScanEntry> get_all_files(const QString &source);
-    QList<ScanEntry> get_changed_files(const QString &source);
+    // instead of failing the run. Both list every entry that cannot be reached, and
+    // report each file passed over for its size (log and status). The backup folder is
+    // never walked.
+    QList<ScanEntry> get_all_files(const FolderPair &folders);
+    QList<ScanEntry> get_changed_files(const FolderPair &folders);
 
     // One run into a new timestamp folder; throws on a failure outside the per-file steps.
     void perform_backup();
-    // Keeps the MAX_BACKUP_COUNT newest timestamp folders; never throws, emits nothing.
-    void cleanup_old_backups();
+    // Keeps the MAX_BACKUP_COUNT newest timestamp folders of the backup folder, never one
+    // that holds the source folder; never throws, emits nothing.
+    void cleanup_old_backups(const FolderPair &folders);
 
     // Seams for the clock that names timestamp folders and tells when a copy began, and
     // for the wait until the clock's next second.
@@ -133,8 +148,8 @@ private:
     // Sleeps for ms, or until stop.
     void pause(unsigned long ms);
     void look_at_files();
-    QList<ScanEntry> scan(const QString &source, bool changed_only);
-    QString backup_folder_setting() const;
+    FolderPair folder_pair() const;
+    QList<ScanEntry> scan(const FolderPair &folders, bool changed_only);
     // Copies the listed files into folder; returns the number that failed.
     int copy_entries(const QList<ScanEntry> &entries, const QString &source, const QString &folder);
     void forget_mod_time(const QString &path);

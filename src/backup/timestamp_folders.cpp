@@ -1,6 +1,7 @@
 #include "backup/timestamp_folders.h"
 
 #include "backup/backup_layout.h"
+#include "backup/backup_rules.h"
 #include "base/join_path.h"
 
 #include <QDate>
@@ -152,6 +153,11 @@ QStringList list_timestamp_folders(const QString &backup_folder)
     for (const QString &name : timestamp_folder_names(backup_folder))
         paths.append(join_path(backup_folder, name));
     return paths;
+}
+
+qsizetype folders_removed_by_cleanup(qsizetype count, int new_runs)
+{
+    return std::max<qsizetype>(0, count + new_runs - MAX_BACKUP_COUNT);
 }
 
 void remove_tree(const QString &path) { remove_tree_at(QFile::encodeName(path)); }

@@ -30,6 +30,10 @@ QString create_timestamp_folder(const QString &backup_folder, const std::functio
 // cannot be listed.
 QStringList list_timestamp_folders(const QString &backup_folder);
 
+// How many of count timestamp folders, the oldest, the clean-up removes once new_runs
+// more runs have each added one: it keeps the MAX_BACKUP_COUNT newest.
+qsizetype folders_removed_by_cleanup(qsizetype count, int new_runs = 0);
+
 // Removes path with everything in it, links removed as links, never followed.
 // Stops at the first entry that cannot be removed; throws with its text.
 void remove_tree(const QString &path);

@@ -32,30 +32,74 @@ FileStatus status_from_errno()
     return status;
 }
 
+std::function<int(const QString &)> &listing_hook()
+{
+    static std::function<int(const QString &)> hook;
+    return hook;
+}
+
+// Whether raw, decoded, names the entry again: bytes that are not UTF-8 decode to
+// replacement characters, a name nothing on disk answers to.
+bool survives_decoding(const char *raw, const QString &name)
+{
+    for (const char *byte = raw; *byte; ++byte)
+        if (static_cast<unsigned char>(*byte) >= 0x80)
+            return QFile::encodeName(name) == raw;
+    return true;
+}
+
+FileStatus unreachable_status(const QString &error, bool folder)
+{
+    FileStatus status;
+    status.error = error;
+    status.unreachable = true;
+    status.folder = folder;
+    return status;
+}
+
+FileStatus bad_name_status(bool folder)
+{
+    return unreachable_status(folder ? QStringLiteral("its name is not valid UTF-8, so nothing in it can be copied")
+                                     : QStringLiteral("its name is not valid UTF-8, so it cannot be copied"),
+                              folder);
+}
+
+struct SubFolder {
+    QString name;
+    bool readable_name = true;
+};
+
 // False, with errno set, when the folder cannot be listed.
 bool walk_folder(const QString &folder, const FolderId &skip,
                  const std::function<void(const QString &, const QString &, const FileStatus &)> &visit)
 {
+    if (listing_hook()) {
+        if (const int error = listing_hook()(folder)) {
+            errno = error;
+            return false;
+        }
+    }
     // Closed also when visit throws.
     std::unique_ptr<DIR, int (*)(DIR *)> open_listing(::opendir(QFile::encodeName(folder).constData()), ::closedir);
     DIR *listing = open_listing.get();
     if (!listing)
         return false;
     const int folder_fd = ::dirfd(listing);
-    QList<QString> sub_folders;
+    QList<SubFolder> sub_folders;
     while (dirent *entry = ::readdir(listing)) {
         const char *raw = entry->d_name;
         if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
             continue;
         const QString name = QFile::decodeName(raw);
+        const bool readable_name = survives_decoding(raw, name);
         if (entry->d_type == DT_DIR) {
-            sub_folders.append(name);
+            sub_folders.append({name, readable_name});
             continue;
         }
         struct stat info;
         if (entry->d_type == DT_UNKNOWN) {
             if (::fstatat(folder_fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
-                sub_folders.append(name);
+                sub_folders.append({name, readable_name});
                 continue;
             }
         }
@@ -67,20 +111,24 @@ bool walk_folder(const QString &folder, const FolderId &skip,
         }
         if (S_ISDIR(info.st_mode))
             continue;
-        visit(folder, name, status_from(info));
+        visit(folder, name, readable_name ? status_from(info) : bad_name_status(false));
     }
     open_listing.reset();  // before the sub-folders: one open listing at a time
-    for (const QString &name : sub_folders) {
-        const QString path = join_path(folder, name);
+    for (const SubFolder &sub_folder : std::as_const(sub_folders)) {
+        if (!sub_folder.readable_name) {
+            visit(folder, sub_folder.name, bad_name_status(true));
+            continue;
+        }
+        const QString path = join_path(folder, sub_folder.name);
         if (skip.valid && folder_id(path) == skip)
             continue;
-        // Visited with its error, so the files it holds are not passed over unsaid (a
-        // name of bytes that are not UTF-8 does not survive decoding and cannot be opened).
-        if (!walk_folder(path, skip, visit)) {
-            FileStatus status = status_from_errno();
-            status.folder = true;
-            visit(folder, name, status);
-        }
+        // Visited with its error, so the files it holds are not passed over unsaid; one
+        // removed since the listing holds none.
+        if (!walk_folder(path, skip, visit) && errno != ENOENT)
+            visit(folder, sub_folder.name,
+                  unreachable_status(QStringLiteral("the folder cannot be read: ")
+                                         + QString::fromLocal8Bit(std::strerror(errno)),
+                                     true));
     }
     return true;
 }
@@ -98,6 +146,8 @@ void walk_source_files(
         return;
     walk_folder(source, skip, visit);
 }
+
+void set_folder_listing_hook(std::function<int(const QString &folder)> hook) { listing_hook() = std::move(hook); }
 
 void walk_source_names(const QString &source,
                        const std::function<bool(const QString &folder, const QString &name)> &visit)

@@ -8,14 +8,18 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
+#include "base/source_walk.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace fixture {
 
@@ -97,6 +101,68 @@ inline QStringList files_below(const QString &folder)
     found.sort();
     return found;
 }
+
+// An entry named by raw bytes, which Qt's own calls cannot spell when they are not
+// UTF-8: a folder holding one file, or a file. Removed again with the object, since the
+// test folder's own removal cannot spell it either.
+class RawEntry {
+public:
+    RawEntry(const QString &parent, const QByteArray &raw_name, bool folder)
+        : raw_(QFile::encodeName(parent) + "/" + raw_name), folder_(folder)
+    {
+        if ((folder && ::mkdir(raw_.constData(), 0755) != 0)
+            || ::close(::open(file().constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)) != 0)
+            qFatal("cannot make %s", raw_.constData());
+    }
+    ~RawEntry()
+    {
+        ::unlink(file().constData());
+        if (folder_)
+            ::rmdir(raw_.constData());
+    }
+    RawEntry(const RawEntry &) = delete;
+    RawEntry &operator=(const RawEntry &) = delete;
+
+    // Its path as a walk decodes it.
+    QString path() const { return QFile::decodeName(raw_); }
+
+private:
+    QByteArray file() const { return folder_ ? raw_ + "/inside.txt" : raw_; }
+    QByteArray raw_;
+    bool folder_;
+};
+
+// Table rows of entries a walk meets but no copy can reach: raw_name and folder for
+// UnreachableEntry, and the reason a scan and a run give for it.
+inline void add_unreachable_entry_rows()
+{
+    QTest::addColumn<QByteArray>("raw_name");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder without permission")
+        << QByteArray("private") << true << "the folder cannot be read: Permission denied";
+    QTest::newRow("folder name not UTF-8")
+        << QByteArray("bad\xff") << true << "its name is not valid UTF-8, so nothing in it can be copied";
+    // Its copy failed as "Cannot read '...': No such file or directory" although it exists.
+    QTest::newRow("file name not UTF-8") << QByteArray("bad\xff.txt") << false
+                                         << "its name is not valid UTF-8, so it cannot be copied";
+}
+
+// One entry of those rows in parent. As root every folder can be read, so the listing
+// of "private" is denied through the walk's seam, until the object goes.
+class UnreachableEntry {
+public:
+    UnreachableEntry(const QString &parent, const QByteArray &raw_name, bool folder) : entry_(parent, raw_name, folder)
+    {
+        const QString denied = parent + "/private";
+        set_folder_listing_hook([denied](const QString &path) { return path == denied ? EACCES : 0; });
+    }
+    ~UnreachableEntry() { set_folder_listing_hook({}); }
+    QString path() const { return entry_.path(); }
+
+private:
+    RawEntry entry_;
+};
 
 inline int log_count() { return int(log_lines().size()); }
 

@@ -20,6 +20,12 @@ class TestBackupCleanup : public QObject {
                                       "20250101_246000",
                                       "2025010_1000000"};
 
+    // The pair a run hands its clean-up, as the settings hold it.
+    FolderPair folders() const
+    {
+        return {settings->value(SOURCE_FOLDER_KEY).toString(), settings->value(BACKUP_FOLDER_KEY).toString()};
+    }
+
     QString name_at(int minutes) const { return timestamp_folder_name(base.addSecs(minutes * 60)); }
 
     // The oldest of them is a link named like a timestamp folder: it counts like one.
@@ -79,7 +85,7 @@ private slots:
         make_backups(count);
         BackupWorker worker(settings);
         const int before = fixture::log_count();
-        worker.cleanup_old_backups();
+        worker.cleanup_old_backups(folders());
 
         const QStringList made = made_backups(count);
         QStringList expected_lines;
@@ -116,6 +122,28 @@ private slots:
         QCOMPARE(kept.first(), backup + "/" + name_at(0));  // the oldest, the link, made room
     }
 
+    // A folder chosen while a run copies is the next run's: this run's clean-up keeps to
+    // the folder the run began with.
+    void clean_up_keeps_to_the_folder_of_its_run()
+    {
+        make_backups(50);
+        const QString other = root + "/other";
+        for (int i = 0; i < 51; ++i)
+            fixture::write_file(other + "/" + name_at(i) + "/file.txt");
+        const QString source = root + "/src";
+        fixture::write_file(source + "/a.txt");
+        settings->set_value(SOURCE_FOLDER_KEY, source);
+        BackupWorker worker(settings);
+        connect(&worker, &BackupWorker::backed_up, this, [&] { settings->set_value(BACKUP_FOLDER_KEY, other); });
+        worker.perform_backup();
+
+        const QStringList kept = list_timestamp_folders(backup);
+        QCOMPARE(kept.size(), 50);
+        QCOMPARE(kept.first(), backup + "/" + name_at(0));  // the oldest, the link, made room
+        QVERIFY(QFile::exists(kept.last() + "/a.txt"));
+        QCOMPARE(list_timestamp_folders(other).size(), 51);
+    }
+
     void never_removes_a_folder_holding_the_source_folder_data()
     {
         QTest::addColumn<QString>("source_below_oldest");
@@ -139,7 +167,7 @@ private slots:
         settings->set_value(SOURCE_FOLDER_KEY, source);
         BackupWorker worker(settings);
         const int before = fixture::log_count();
-        worker.cleanup_old_backups();
+        worker.cleanup_old_backups(folders());
 
         QCOMPARE(fixture::read_file(oldest + "/project/work.txt"), QByteArray("the only copy"));
         QVERIFY(!QFile::exists(backup + "/" + name_at(1)));  // the next oldest is still removed
@@ -160,7 +188,7 @@ private slots:
         make_backups(51);
         settings->set_value(SOURCE_FOLDER_KEY, root + "/elsewhere");
         BackupWorker worker(settings);
-        worker.cleanup_old_backups();
+        worker.cleanup_old_backups(folders());
         QVERIFY(!QFileInfo(link()).isSymLink());
         QCOMPARE(list_timestamp_folders(backup), made_backups(51).mid(1));
         verify_junk_untouched();
@@ -181,7 +209,7 @@ private slots:
         settings->set_value(BACKUP_FOLDER_KEY, setting.isEmpty() ? QString() : root + setting);
         BackupWorker worker(settings);
         const int before = fixture::log_count();
-        worker.cleanup_old_backups();  // never throws
+        worker.cleanup_old_backups(folders());  // never throws
         const QStringList lines = fixture::log_since(before);
         if (setting == "/file") {
             QCOMPARE(lines.size(), 1);

@@ -6,6 +6,7 @@
 #include "base/logging.h"
 #include "support/test_environment.h"
 
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -284,8 +285,8 @@ private slots:
         fixture::make_fifo(source + "/pipe");
         fixture::make_sparse(source + "/huge.bin", MAX_FILE_SIZE + 1);
         QFile::link(source + "/missing", source + "/broken");
-        const QByteArray unreadable = QFile::encodeName(source) + "/bad\xff";  // not UTF-8: cannot be opened
-        QVERIFY(::mkdir(unreadable.constData(), 0755) == 0);
+        // Its name is not UTF-8: nothing in it can be read, and a run must say so.
+        auto unreachable = std::make_unique<fixture::RawEntry>(source, "bad\xff", true);
         copy_into("20250101_000000", "copied.txt");
         copy_into("20250101_000000", "sub/deeper/copied.txt");
         auto settings =
@@ -294,7 +295,7 @@ private slots:
         BackupWorker worker(settings);
         worker.set_file_time_tick(3600'000'000'000);  // every copy made within a tick of its file's time
         const int before = fixture::log_count();
-        QVERIFY(worker.seed_from_backup_folder(source));
+        QVERIFY(worker.seed_from_backup_folder({source, backup}));
         QStringList recorded = worker.file_mod_times().keys();
         recorded.sort();
         QCOMPARE(recorded, QStringList({source + "/copied.txt", source + "/huge.bin", source + "/pipe",
@@ -302,37 +303,82 @@ private slots:
         const FileRecord record = worker.file_mod_times().value(source + "/copied.txt");
         QCOMPARE(record.time, mtime_of(source + "/copied.txt"));
         QCOMPARE(record.check_against, backup + "/20250101_000000/copied.txt");
-        // The unreadable folder passes without a word; a file whose time cannot be read is said.
+        // The unreachable folder passes without a word; a file whose time cannot be read is said.
         const QStringList lines = fixture::log_since(before);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(" - ERROR - Error getting mtime for " + source + "/broken: No such file"),
                  qPrintable(lines.first()));
-        const QList<ScanEntry> changed = worker.get_changed_files(source);
-        QCOMPARE(changed.size(), 1);
+        const QList<ScanEntry> changed = worker.get_changed_files({source, backup});
+        QCOMPARE(changed.size(), 2);
         QCOMPARE(changed.first().path(), source + "/uncopied.txt");
+        QCOMPARE(changed.last().path(), unreachable->path());
         // Written again in the same tick, same size, same time: the copy tells.
         const qint64 time = mtime_of(source + "/copied.txt");
         fixture::write_file(source + "/copied.txt", "dat2");
         fixture::set_times(source + "/copied.txt", time / 1'000'000'000, long(time % 1'000'000'000));
-        QCOMPARE(worker.get_changed_files(source).size(), 1);
+        QCOMPARE(worker.get_changed_files({source, backup}).size(), 2);
 
         copy_into("20250101_000000", "uncopied.txt");
+        // Every file has its copy: only the unreachable folder asks for a run.
+        BackupWorker reporting(settings);
+        reporting.set_file_time_tick(1);
+        QVERIFY(reporting.seed_from_backup_folder({source, backup}));
+        unreachable.reset();
         BackupWorker all_copied(settings);
         all_copied.set_file_time_tick(1);  // every copy made well after its file's time
-        QVERIFY(!all_copied.seed_from_backup_folder(source));
+        QVERIFY(!all_copied.seed_from_backup_folder({source, backup}));
         // The same rewrite before a close: the next start finds it by content and copies it.
         BackupWorker rewritten(settings);
         rewritten.set_file_time_tick(3600'000'000'000);
-        QVERIFY(rewritten.seed_from_backup_folder(source));
+        QVERIFY(rewritten.seed_from_backup_folder({source, backup}));
         QVERIFY(!rewritten.recorded_mod_time(source + "/copied.txt"));
         QVERIFY(rewritten.recorded_mod_time(source + "/sub/deeper/copied.txt"));
 
         // A stopped worker gives the walks up and records nothing.
         BackupWorker stopped(settings);
         stopped.stop();
-        QVERIFY(!stopped.seed_from_backup_folder(source));
+        QVERIFY(!stopped.seed_from_backup_folder({source, backup}));
         QVERIFY(stopped.file_mod_times().isEmpty());
-        QVERIFY(::rmdir(unreadable.constData()) == 0);
+    }
+
+    // The next run adds a folder, and its clean-up keeps the MAX_BACKUP_COUNT newest: a copy
+    // in a folder it removes does not count at the start, so that run copies the file anew.
+    void only_copies_the_next_clean_up_keeps_count_data()
+    {
+        QTest::addColumn<int>("runs");    // timestamp folders in the backup folder
+        QTest::addColumn<int>("newest");  // old.txt's only copy lies in the newest-th newest
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("49th newest of 50") << 50 << 49 << true;
+        QTest::newRow("50th newest of 50") << 50 << 50 << false;
+        QTest::newRow("49th newest of 60") << 60 << 49 << true;
+        QTest::newRow("50th newest of 60") << 60 << 50 << false;
+    }
+
+    void only_copies_the_next_clean_up_keeps_count()
+    {
+        QFETCH(int, runs);
+        QFETCH(int, newest);
+        QFETCH(bool, counts);
+        const QDateTime first(QDate(2025, 1, 1), QTime(0, 0));
+        for (int run = 0; run < runs; ++run)
+            QVERIFY(QDir().mkpath(backup + "/" + timestamp_folder_name(first.addSecs(60 * run))));
+        fixture::write_file(source + "/old.txt", "unchanged for long");
+        fixture::write_file(source + "/kept.txt", "copied lately");
+        copy_into(timestamp_folder_name(first.addSecs(60 * (runs - newest))), "old.txt");
+        copy_into(timestamp_folder_name(first.addSecs(60 * (runs - 1))), "kept.txt");
+        auto settings =
+            std::make_shared<SettingsMap>(QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, backup}});
+        BackupWorker worker(settings);
+        worker.set_file_time_tick(1);
+        QCOMPARE(worker.seed_from_backup_folder({source, backup}), !counts);
+        QCOMPARE(bool(worker.recorded_mod_time(source + "/old.txt")), counts);
+        QVERIFY(worker.recorded_mod_time(source + "/kept.txt"));
+
+        fixture::write_file(source + "/new.txt");  // a run with a clean-up follows in any case
+        worker.perform_backup();
+        QCOMPARE(list_timestamp_folders(backup).size(), MAX_BACKUP_COUNT);
+        for (const char *name : {"old.txt", "kept.txt", "new.txt"})
+            QVERIFY2(file_versions(backup, source, source + "/" + name).size() == 1, name);
     }
 };
 

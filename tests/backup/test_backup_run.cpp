@@ -185,14 +185,72 @@ private slots:
         QVERIFY(events.contains("status No files need backup"));
     }
 
+    // Its texts name the backup folder, not the timestamp folder that is gone.
     void run_where_every_copy_fails_leaves_no_folder()
     {
         fixture::make_fifo(source + "/pipe");
         BackupWorker worker(settings);
+        worker.initial_backup_complete = true;
         record(worker);
         run_at(worker, 0);
-        QCOMPARE(events.last(), "status Backup completed with 1 errors to " + folder_at(0));
+        QCOMPARE(
+            events.mid(events.size() - 2),
+            QStringList({"status Backup completed with 1 errors to " + backup,
+                         "notification Backup Completed with Errors | Backup completed with 1 errors to " + backup}));
         QVERIFY(list_timestamp_folders(backup).isEmpty());
+    }
+
+    // An entry that no copy can reach fails every run that meets it, changed or not, and
+    // the result and the notification count it.
+    void unreachable_entry_fails_every_run_data() { fixture::add_unreachable_entry_rows(); }
+    void unreachable_entry_fails_every_run()
+    {
+        QFETCH(QByteArray, raw_name);
+        QFETCH(bool, folder);
+        QFETCH(QString, reason);
+        // Below a.txt's folder, so the walk meets it after a.txt.
+        QDir().mkpath(source + "/sub");
+        const fixture::UnreachableEntry unreachable(source + "/sub", raw_name, folder);
+        const QString entry = unreachable.path();
+        fixture::write_file(source + "/a.txt");
+        BackupWorker worker(settings);
+        worker.initial_backup_complete = true;
+        record(worker);
+        run_at(worker, 0);
+        const QString failure = "status Failed to backup " + entry + ", " + reason;
+        const QString result = "Backup completed with 1 errors to " + folder_at(0);
+        QCOMPARE(events, QStringList({"status Performing incremental backup to " + folder_at(0),
+                                      "backed_up " + source + "/a.txt -> " + folder_at(0) + "/./a.txt", "progress 50",
+                                      failure, "progress 100", "status " + result,
+                                      "notification Backup Completed with Errors | " + result}));
+
+        record(worker);
+        run_at(worker, 60);
+        const QString again = "Backup completed with 1 errors to " + backup;  // nothing copied: no folder
+        QCOMPARE(events,
+                 QStringList({"status Performing incremental backup to " + folder_at(60), failure, "progress 100",
+                              "status " + again, "notification Backup Completed with Errors | " + again}));
+        QVERIFY(!QFile::exists(folder_at(60)));
+    }
+
+    // Passed over without a failure, yet the window says why the file has no copy.
+    void large_file_is_passed_over_in_the_window()
+    {
+        const QString large = source + "/video.mp4";
+        fixture::make_sparse(large, 110 * 1000 * 1000);
+        BackupWorker worker(settings);
+        for (int later : {0, 60}) {
+            record(worker);
+            run_at(worker, later);
+            QCOMPARE(events, QStringList({"status Performing incremental backup to " + folder_at(later),
+                                          "status Skipping large file: " + large + " (110000000 bytes)",
+                                          "status No files need backup"}));
+        }
+        fixture::write_file(source + "/a.txt");
+        record(worker);
+        run_at(worker, 120);
+        QCOMPARE(events.filter("Skipping large file").size(), 1);
+        QCOMPARE(events.last(), "status Backup completed successfully: " + folder_at(120));
     }
 
     void file_changed_during_its_copy_is_copied_again()

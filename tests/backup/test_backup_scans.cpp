@@ -4,14 +4,16 @@
 #include "base/logging.h"
 #include "support/test_environment.h"
 
-#include <unistd.h>
+#include <QSignalSpy>
 
 // The two scans and the seeding walk of the backup worker.
 class TestBackupScans : public QObject {
     Q_OBJECT
 
-    QString root, source;
+    QString root, source, backup;
     std::shared_ptr<SettingsMap> settings;
+
+    FolderPair folders() const { return {source, backup}; }
 
     static QStringList paths(const QList<ScanEntry> &entries)
     {
@@ -46,16 +48,17 @@ private slots:
         root = TestEnvironment::current().make_folder("scans");
         source = root + "/src";
         QDir().mkpath(source);
-        settings = std::make_shared<SettingsMap>(
-            QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, root + "/backup"}});
+        backup = root + "/backup";
+        settings = std::make_shared<SettingsMap>(QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, backup}});
     }
 
     void full_scan_lists_eligible_files_and_logs_the_rest()
     {
         make_tree();
         BackupWorker worker(settings);
+        QSignalSpy statuses(&worker, &BackupWorker::status);
         const int before = fixture::log_count();
-        const QList<ScanEntry> entries = worker.get_all_files(source);
+        const QList<ScanEntry> entries = worker.get_all_files(folders());
 
         QStringList listed = paths(entries);
         listed.sort();
@@ -77,6 +80,10 @@ private slots:
         QVERIFY(lines.filter(QString(" - WARNING - Skipping large file: %1/sub/huge.bin (104857601 bytes)").arg(source))
                     .size()
                 == 1);
+        // The window is told too; a file that cannot be read is the log's alone.
+        QCOMPARE(statuses.size(), 1);
+        QCOMPARE(statuses.first().first().toString(),
+                 QString("Skipping large file: %1/sub/huge.bin (104857601 bytes)").arg(source));
     }
 
     void changed_scan_lists_files_with_another_time_or_unrecorded()
@@ -95,15 +102,15 @@ private slots:
         fixture::set_times(source + "/newer.txt", 1700000000, 501);  // one nanosecond counts
         fixture::set_times(source + "/older.txt", 1600000000, 0);    // an older copy put back
 
-        QStringList listed = paths(worker.get_changed_files(source));
+        QStringList listed = paths(worker.get_changed_files(folders()));
         listed.sort();
         // An older time is new content too (a file moved in over it, a clock set back).
         QCOMPARE(listed, QStringList({source + "/epoch.txt", source + "/newer.txt", source + "/older.txt",
                                       source + "/unrecorded.txt"}));
         QCOMPARE(*worker.recorded_mod_time(source + "/newer.txt"), qint64(1700000000) * 1000000000 + 501);
         QCOMPARE(*worker.recorded_mod_time(source + "/older.txt"), qint64(1600000000) * 1000000000);
-        QVERIFY(worker.get_changed_files(source).isEmpty());
-        QCOMPARE(worker.get_all_files(source).size(), 5);
+        QVERIFY(worker.get_changed_files(folders()).isEmpty());
+        QCOMPARE(worker.get_all_files(folders()).size(), 5);
     }
 
     void scans_never_enter_the_backup_folder_data()
@@ -122,10 +129,10 @@ private slots:
         fixture::write_file(source + "/backups/20250101_000000/keep.txt");
         QDir().mkpath(source + "/sub");
         QFile::link(source, root + "/link-to-src");
-        settings->set_value(BACKUP_FOLDER_KEY, root + backup_setting);
+        backup = root + backup_setting;
         BackupWorker worker(settings);
-        QCOMPARE(paths(worker.get_all_files(source)), QStringList{source + "/keep.txt"});
-        worker.record_current_mod_times(source);
+        QCOMPARE(paths(worker.get_all_files(folders())), QStringList{source + "/keep.txt"});
+        worker.record_current_mod_times(folders());
         QCOMPARE(worker.file_mod_times().keys(), QStringList{source + "/keep.txt"});
     }
 
@@ -133,35 +140,51 @@ private slots:
     {
         fixture::write_file(source + "/sub/a.txt");
         BackupWorker worker(settings);
-        QCOMPARE(paths(worker.get_all_files(source + "/")), QStringList{source + "/sub/a.txt"});
-        QVERIFY(worker.get_all_files(QString()).isEmpty());  // no folder, never the current one
-        QVERIFY(worker.get_all_files(root + "/does-not-exist").isEmpty());
-        QVERIFY(worker.get_all_files(source + "/sub/a.txt").isEmpty());  // a file is no folder
+        QCOMPARE(paths(worker.get_all_files({source + "/", backup})), QStringList{source + "/sub/a.txt"});
+        QVERIFY(worker.get_all_files({QString(), backup}).isEmpty());  // no folder, never the current one
+        QVERIFY(worker.get_all_files({root + "/does-not-exist", backup}).isEmpty());
+        QVERIFY(worker.get_all_files({source + "/sub/a.txt", backup}).isEmpty());  // a file is no folder
     }
 
-    // Its bytes are not UTF-8, so the decoded name cannot open it: the scans say so.
-    void a_folder_that_cannot_be_listed()
+    // Entries the walk meets but no copy can reach: each scan lists them, changed or not,
+    // with the reason, and their files never; the seeding walk passes them over unsaid.
+    void unreachable_entries_are_listed_with_why_data() { fixture::add_unreachable_entry_rows(); }
+
+    void unreachable_entries_are_listed_with_why()
     {
-        const QByteArray raw = QFile::encodeName(source) + "/bad\xff";
-        QVERIFY(::mkdir(raw.constData(), 0755) == 0);
-        QVERIFY(::close(::open((raw + "/inside.txt").constData(), O_CREAT | O_WRONLY, 0644)) == 0);
+        QFETCH(QByteArray, raw_name);
+        QFETCH(bool, folder);
+        QFETCH(QString, reason);
+        const fixture::UnreachableEntry entry(source, raw_name, folder);
+        const QString shown = entry.path();
         fixture::write_file(source + "/top.txt");
-        const QString shown = source + "/" + QFile::decodeName("bad\xff");
         BackupWorker worker(settings);
 
-        int before = fixture::log_count();
-        QCOMPARE(paths(worker.get_all_files(source)), QStringList{source + "/top.txt"});
-        QStringList lines = fixture::log_since(before);
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().endsWith(" - WARNING - Cannot access file: " + shown), qPrintable(lines.first()));
-
-        // The seeding walk passes it over without a word: it records, it copies nothing.
-        before = fixture::log_count();
-        worker.record_current_mod_times(source);
-        QCOMPARE(fixture::log_since(before), QStringList());
+        const int before = fixture::log_count();
+        const QList<ScanEntry> all = worker.get_all_files(folders());
+        QCOMPARE(paths(all), QStringList({source + "/top.txt", shown}));
+        QCOMPARE(all.last().failure, reason);
+        QVERIFY(all.first().failure.isEmpty());
+        for (int scan = 0; scan < 2; ++scan) {
+            const QList<ScanEntry> changed = worker.get_changed_files(folders());
+            QCOMPARE(paths(changed), QStringList{shown});
+            QCOMPARE(changed.first().failure, reason);
+        }
+        worker.record_current_mod_times(folders());
+        QCOMPARE(fixture::log_since(before), QStringList());  // the runs say it, in the window
         QCOMPARE(worker.file_mod_times().keys(), QStringList{source + "/top.txt"});
-        // Qt's own removal cannot spell the name either.
-        QVERIFY(::unlink((raw + "/inside.txt").constData()) == 0 && ::rmdir(raw.constData()) == 0);
+    }
+
+    // A folder removed between its parent's listing and its own holds nothing to copy.
+    void folder_gone_since_the_listing_is_no_failure()
+    {
+        fixture::write_file(source + "/top.txt");
+        fixture::write_file(source + "/gone/inside.txt");
+        set_folder_listing_hook([this](const QString &path) { return path == source + "/gone" ? ENOENT : 0; });
+        BackupWorker worker(settings);
+        const QList<ScanEntry> all = worker.get_all_files(folders());
+        set_folder_listing_hook({});
+        QCOMPARE(paths(all), QStringList{source + "/top.txt"});
     }
 
     void seeding_records_every_non_temporary_file()
@@ -169,7 +192,7 @@ private slots:
         make_tree();
         BackupWorker worker(settings);
         const int before = fixture::log_count();
-        worker.record_current_mod_times(source);
+        worker.record_current_mod_times(folders());
         QStringList recorded = worker.file_mod_times().keys();
         recorded.sort();
         // No size limit here: a large file is recorded, and the scans skip it anyway.
@@ -180,7 +203,7 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(" - ERROR - Error getting mtime for " + source + "/broken: No such file"),
                  qPrintable(lines.first()));
-        QVERIFY(worker.get_changed_files(source).isEmpty());
+        QVERIFY(worker.get_changed_files(folders()).isEmpty());
     }
 };
 
