@@ -426,8 +426,8 @@ void BackupWorker::perform_backup()
         throw;
     }
     // A missing source folder scans as empty, yet nothing of it was backed up.
-    if (full && (!entries.isEmpty() || QFileInfo(source).isDir()))
-        emit full_backup_completed(source);
+    if (full && (!entries.isEmpty() || QFileInfo(folders.source).isDir()))
+        emit full_backup_completed(folders.source);
     if (entries.isEmpty()) {
         emit status(translate("no_files_need_backup"));
         remove_empty_folders(folder);
