@@ -2,7 +2,6 @@
 
 #include "base/error_text.h"
 #include "base/reader_availability.h"
-#include "base/unicode_space.h"
 #include "history/presentation_reader.h"
 #include "history/word_document_reader.h"
 #include "history/workbook_reader.h"
@@ -89,19 +88,4 @@ QByteArray document_text_utf8(DocumentKind kind, const QString &file_path, Docum
 {
     const std::string text = document_text_of(kind, file_path, use);
     return QByteArray(text.data(), qsizetype(text.size()));
-}
-
-bool is_blank_text(const QString &text) { return strip_unicode_space(text).isEmpty(); }
-
-bool is_blank_text(std::string_view utf8)
-{
-    for (size_t i = 0; i < utf8.size();) {
-        size_t length = 1;
-        const char32_t c = code_point_at(utf8, i, &length);
-        // Every white space character lies in the first plane.
-        if (c >= 0x10000 || !is_unicode_space(QChar(char16_t(c))))
-            return false;
-        i += length;
-    }
-    return true;
 }

@@ -1,6 +1,7 @@
 #include "history/presentation_reader.h"
 
-#include "history/document_text.h"
+#include "base/unicode_space.h"
+#include "history/package_relationships.h"
 #include "history/xml_part.h"
 #include "history/zip_package.h"
 
@@ -101,9 +102,10 @@ QStringList read_slide_list(const ZipPackage &package, const QString &presentati
 void read_presentation_text(const QString &path, std::string &out)
 {
     const ZipPackage package(path);
-    const QString presentation_part = package.main_part();
+    const QString presentation_part = read_main_part(package);
     const QStringList slide_ids = read_slide_list(package, presentation_part);
-    const QHash<QString, QString> part_of_id = relationship_targets_by_id(package.relationships(presentation_part));
+    const QHash<QString, QString> part_of_id =
+        relationship_targets_by_id(read_relationships(package, presentation_part));
     QStringList slide_parts;
     for (const QString &id : slide_ids)
         slide_parts.append(part_of_id.value(id));

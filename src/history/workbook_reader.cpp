@@ -1,6 +1,7 @@
 #include "history/workbook_reader.h"
 
 #include "history/line_table.h"
+#include "history/package_relationships.h"
 #include "history/workbook_cell_format.h"
 #include "history/xml_part.h"
 #include "history/zip_package.h"
@@ -47,7 +48,7 @@ struct WorkbookPart {
 WorkbookPart read_workbook_part(const ZipPackage &package)
 {
     WorkbookPart workbook;
-    workbook.part = package.main_part();
+    workbook.part = read_main_part(package);
     XmlPart part(package, workbook.part);
     part.enter_root(Ns::Spreadsheet, "workbook", "workbook");
     while (part.next_start_element()) {
@@ -306,7 +307,7 @@ void read_workbook_text(const QString &path, std::string &out)
 {
     const ZipPackage package(path);
     const WorkbookPart workbook = read_workbook_part(package);
-    const QVector<Relationship> relationships = package.relationships(workbook.part);
+    const QVector<Relationship> relationships = read_relationships(package, workbook.part);
     const QHash<QString, QString> part_of_id = relationship_targets_by_id(relationships);
     const std::vector<std::string> shared_strings =
         read_shared_strings(package, relationship_target_of_type(relationships, "sharedStrings"));

@@ -11,12 +11,6 @@
 // A UTF-8 view as a Qt string.
 inline QString utf16_of(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-// A surrogate code (from an escape or a symbol code) becomes U+FFFD.
-void append_utf8(std::string &out, char32_t c);
-// The code point of the UTF-8 sequence at text[i] and its length; the text is
-// valid UTF-8 (the tokenizer checked it), a sequence cut off gives U+FFFD.
-char32_t code_point_at(std::string_view text, size_t i, size_t *length);
-
 class ZipEntry;
 class ZipPackage;
 
