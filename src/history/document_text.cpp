@@ -14,7 +14,7 @@ namespace {
 
 struct KindInfo {
     const bool *available;
-    void (*extract)(const QString &path, std::string &out);
+    void (*extract)(const QString &path, std::string &out, const DocumentLimits &limits);
     const char *error_key;
     const char *file_kind;    // "Excel file"
     const char *files_kind;   // "Excel files"
@@ -69,7 +69,7 @@ std::string document_text_of(DocumentKind kind, const QString &file_path, Docume
         return missing_reader_note(info, use).toStdString();
     try {
         std::string text;
-        info.extract(file_path, text);
+        info.extract(file_path, text, DocumentLimits());
         return text;
     } catch (const std::exception &failure) {
         // Whatever was collected is dropped: nothing of a failed file is shown.

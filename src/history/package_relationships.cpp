@@ -52,6 +52,7 @@ QVector<Relationship> read_relationships(const ZipPackage &package, const QStrin
             relationship.external = part.attribute("TargetMode") == "External";
             const QString target = utf16_of(part.attribute("Target"));
             relationship.target = relationship.external ? target : resolve_target(source_part, target);
+            part.check_list_size(size_t(result.size()) + 1, package.limits().list_entries, "relationship list");
             result.append(relationship);
         }
         part.skip_element();

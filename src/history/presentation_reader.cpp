@@ -90,6 +90,7 @@ QStringList read_slide_list(const ZipPackage &package, const QString &presentati
     QStringList ids;
     while (part.next_child(Ns::Presentation, "sldIdLst"))
         while (part.next_child(Ns::Presentation, "sldId")) {
+            part.check_list_size(size_t(ids.size()) + 1, package.limits().list_entries, "slide list");
             ids.append(utf16_of(part.attribute(Ns::Relationships, "id")));
             part.skip_element();
         }
@@ -99,9 +100,9 @@ QStringList read_slide_list(const ZipPackage &package, const QString &presentati
 
 }  // namespace
 
-void read_presentation_text(const QString &path, std::string &out)
+void read_presentation_text(const QString &path, std::string &out, const DocumentLimits &limits)
 {
-    const ZipPackage package(path);
+    const ZipPackage package(path, limits);
     const QString presentation_part = read_main_part(package);
     const QStringList slide_ids = read_slide_list(package, presentation_part);
     const QHash<QString, QString> part_of_id =

@@ -82,9 +82,9 @@ void read_paragraph_text(XmlPart &part, std::string &text)
 
 }  // namespace
 
-void read_document_text(const QString &path, std::string &out)
+void read_document_text(const QString &path, std::string &out, const DocumentLimits &limits)
 {
-    const ZipPackage package(path);
+    const ZipPackage package(path, limits);
     const QString main_part = read_main_part(package);
     reserve_for_parts(out, package, {main_part});
     XmlPart part(package, main_part);

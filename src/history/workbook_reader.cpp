@@ -58,6 +58,7 @@ WorkbookPart read_workbook_part(const ZipPackage &package)
             part.skip_element();
         } else if (part.is_start(Ns::Spreadsheet, "sheets")) {
             while (part.next_child(Ns::Spreadsheet, "sheet")) {
+                part.check_list_size(size_t(workbook.sheets.size()) + 1, package.limits().list_entries, "sheet list");
                 workbook.sheets.append(
                     {utf16_of(part.attribute("name")), utf16_of(part.attribute(Ns::Relationships, "id"))});
                 part.skip_element();
@@ -90,15 +91,38 @@ std::string read_string_item(XmlPart &part)
     return escaped;
 }
 
-std::vector<std::string> read_shared_strings(const ZipPackage &package, const QString &part_name)
+// The shared strings, escaped for a cell, end to end in one text: a string
+// object each would cost more than the few bytes of XML that make one.
+class SharedStrings {
+public:
+    size_t size() const { return ends_.size(); }
+    std::string_view operator[](size_t i) const
+    {
+        const size_t begin = i > 0 ? ends_[i - 1] : 0;
+        return std::string_view(text_).substr(begin, ends_[i] - begin);
+    }
+    void append(std::string_view text)
+    {
+        text_ += text;
+        ends_.push_back(text_.size());
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+};
+
+SharedStrings read_shared_strings(const ZipPackage &package, const QString &part_name)
 {
-    std::vector<std::string> strings;
+    SharedStrings strings;
     if (part_name.isEmpty())
         return strings;
     XmlPart part(package, part_name);
     part.enter_root(Ns::Spreadsheet, "sst", "shared strings part");
-    while (part.next_child(Ns::Spreadsheet, "si"))
-        strings.push_back(read_string_item(part));
+    while (part.next_child(Ns::Spreadsheet, "si")) {
+        part.check_list_size(strings.size() + 1, package.limits().shared_strings, "shared string list");
+        strings.append(read_string_item(part));
+    }
     part.finish();
     return strings;
 }
@@ -120,6 +144,7 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
     XmlPart part(package, part_name);
     part.enter_root(Ns::Spreadsheet, "styleSheet", "styles part");
     NumberFormatKinds format_kinds;
+    size_t format_count = 0;  // of the formats read, ids repeated or not
     std::vector<int> cell_format_ids;
     while (part.next_start_element()) {
         const bool formats = part.is_start(Ns::Spreadsheet, "numFmts");
@@ -130,10 +155,13 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
         }
         while (part.next_start_element()) {
             const int id = integer_attribute(part.attribute("numFmtId"), 0);
-            if (formats && part.is_start(Ns::Spreadsheet, "numFmt"))
+            if (formats && part.is_start(Ns::Spreadsheet, "numFmt")) {
+                part.check_list_size(++format_count, package.limits().list_entries, "number format list");
                 format_kinds.add_code(id, utf16_of(part.attribute("formatCode")));
-            else if (cell_formats && part.is_start(Ns::Spreadsheet, "xf"))
+            } else if (cell_formats && part.is_start(Ns::Spreadsheet, "xf")) {
+                part.check_list_size(cell_format_ids.size() + 1, package.limits().list_entries, "cell format list");
                 cell_format_ids.push_back(id);
+            }
             part.skip_element();
         }
     }
@@ -175,7 +203,7 @@ int row_number_of(std::string_view reference, int previous)
 
 struct SheetContext {
     XmlPart &part;
-    const std::vector<std::string> &shared_strings;
+    const SharedStrings &shared_strings;
     const std::vector<NumberKind> &number_kinds;
     bool date1904;
     std::string &out;
@@ -303,13 +331,13 @@ void read_sheet_table(const SheetContext &context)
 
 }  // namespace
 
-void read_workbook_text(const QString &path, std::string &out)
+void read_workbook_text(const QString &path, std::string &out, const DocumentLimits &limits)
 {
-    const ZipPackage package(path);
+    const ZipPackage package(path, limits);
     const WorkbookPart workbook = read_workbook_part(package);
     const QVector<Relationship> relationships = read_relationships(package, workbook.part);
     const QHash<QString, QString> part_of_id = relationship_targets_by_id(relationships);
-    const std::vector<std::string> shared_strings =
+    const SharedStrings shared_strings =
         read_shared_strings(package, relationship_target_of_type(relationships, "sharedStrings"));
     const std::vector<NumberKind> number_kinds =
         read_cell_number_kinds(package, relationship_target_of_type(relationships, "styles"));

@@ -117,6 +117,10 @@ public:
     void enter_root(Ns ns, std::string_view local, const QString &expected_kind);
     void finish();
     [[noreturn]] void fail(const QString &reason) const;
+    // Fails when a list read from this part would hold `size` entries, more
+    // than `limit`: "sheet list beyond the limit of 262144 entries in part
+    // xl/workbook.xml". Called before an entry is added, with the size after.
+    void check_list_size(size_t size, qint64 limit, const char *list) const;
 
     struct State;
 

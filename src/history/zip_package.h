@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/document_limits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,23 +11,18 @@
 struct zip;
 struct zip_file;
 
-// What one extraction may expand or produce: a zip bomb or a sheet that makes
-// millions of cells from a few bytes fails with a clear text instead of
-// exhausting memory.
-const qint64 MAX_PART_BYTES = qint64(256) << 20;
-const qint64 MAX_TEXT_BYTES = qint64(256) << 20;
-
 class ZipPackage;
 
 // Reserves room in `out` for the text of the given parts: as much as their
-// XML, which is larger than its text, up to MAX_TEXT_BYTES. The text is then
+// XML, which is larger than its text, up to the text limit. The text is then
 // built in place without growing; pages reserved and not written cost nothing.
 void reserve_for_parts(std::string &out, const ZipPackage &package, const QStringList &parts);
 
-// One entry of a package, inflated as it is read, never beyond MAX_PART_BYTES.
+// One entry of a package, inflated as it is read, never beyond the part limit
+// nor beyond what the package's budget has left.
 class ZipEntry {
 public:
-    ZipEntry(zip_file *file, const QString &part);
+    ZipEntry(zip_file *file, const QString &part, const ZipPackage &package);
     ~ZipEntry();
     ZipEntry(const ZipEntry &) = delete;
     ZipEntry &operator=(const ZipEntry &) = delete;
@@ -37,6 +34,7 @@ public:
 private:
     zip_file *file_;
     QString part_;
+    const ZipPackage &package_;
     qint64 read_ = 0;
     QString failure_;
 };
@@ -46,12 +44,13 @@ private:
 class ZipPackage {
 public:
     // Throws FileReadError: "Not a zip archive: /path/x.xlsx", "Cannot open ...".
-    explicit ZipPackage(const QString &path);
+    explicit ZipPackage(const QString &path, const DocumentLimits &limits = DocumentLimits());
     ~ZipPackage();
     ZipPackage(const ZipPackage &) = delete;
     ZipPackage &operator=(const ZipPackage &) = delete;
 
     const QString &path() const { return path_; }
+    const DocumentLimits &limits() const { return limits_; }
     bool has_part(const QString &part) const;
     // The size a part inflates to as the archive records it (0 when unknown), to size buffers by.
     qint64 recorded_size(const QString &part) const;
@@ -59,12 +58,17 @@ public:
     std::unique_ptr<ZipEntry> open_part(const QString &part) const;
     // Throws FileReadError with "<reason> in <path>".
     [[noreturn]] void fail(const QString &reason) const;
-    // Fails once a text of `size` bytes goes beyond MAX_TEXT_BYTES.
+    // Fails once a text of `size` bytes goes beyond the text limit.
     void check_text_size(qint64 size) const;
+    // Counts `size` more inflated bytes against the document's budget, which
+    // every read of every part shares; false once they go beyond it.
+    bool take_inflated(qint64 size) const;
 
 private:
     qint64 locate(const QString &part) const;
 
     QString path_;
+    DocumentLimits limits_;
     zip *archive_ = nullptr;
+    mutable qint64 inflated_ = 0;
 };
