@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the document readers (wendlecove_bench extract) on small crafted files
-# that expand to huge tokens, re-read parts and long lists, and the comparison
+# that expand to huge tokens, re-read parts, long lists and lists of long texts,
+# and the comparison
 # of two such versions (wendlecove_bench diff, which reads both at once).
 # Goal: each ends within 30 s and 1 GiB, with its text or a failure text.
 # First a series of long attributes under the token limit, against the floor
@@ -85,6 +86,12 @@ workbook('60_parts_of_100_MiB.xlsx',
          sheets=''.join('<sheet name="S%d" sheetId="%d" r:id="rId%d"/>' % (i, i + 1, 10 + i) for i in range(60)),
          sheet_parts=[('worksheets/sheet%d.xml' % i, blanks) for i in range(60)])
 
+# Few entries of long texts, each under the token limit.
+long_name = 'n' * (31 * MiB)
+workbook('8_sheet_names_of_31_MiB.xlsx', sheets=''.join('<sheet name="%s" r:id="rId10"/>' % long_name for _ in range(8)))
+workbook('8_relationship_targets_of_31_MiB.xlsx',
+         extra_rels=''.join('<Relationship Id="x%d" Type="t" Target="%s"/>' % (i, long_name) for i in range(8)))
+
 # Long lists of tiny entries.
 workbook('15M_relationships.xlsx', extra_rels='<Relationship/>' * 15000000)
 workbook('30M_sheets.xlsx', sheets='<sheet/>' * 30000000)
@@ -111,7 +118,7 @@ done
 echo
 echo "Hostile files (goal: each within 30 s and 1024 MB; the comparison reads two versions at once):"
 printf "%-36s %7s %7s %7s %7s  %s\n" file KB ours_s ours_MB diff_MB "what the reading ends with"
-for path in "$work"/*_200_MiB.* "$work"/5000_* "$work"/60_* "$work"/*M_*; do
+for path in "$work"/*_200_MiB.* "$work"/5000_* "$work"/60_* "$work"/8_* "$work"/*M_*; do
   file=$(basename "$path")
   read -r wall_o mb_o < <(run_once "$bin/wendlecove_bench" extract "$path")
   ending=$(head -n 1 "$work/out" | sed "s|$work/||g" | cut -c 1-150)

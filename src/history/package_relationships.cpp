@@ -46,13 +46,17 @@ QVector<Relationship> read_relationships(const ZipPackage &package, const QStrin
     part.enter_root(Ns::PackageRelationships, "Relationships", "relationships part");
     while (part.next_start_element()) {
         if (part.is_start(Ns::PackageRelationships, "Relationship")) {
+            const std::string_view id = part.attribute("Id");
+            const std::string_view type = part.attribute("Type");
+            const std::string_view target = part.attribute("Target");
+            part.check_list_entry(size_t(result.size()) + 1, package.limits().list_entries, "relationship list",
+                                  id.size() + type.size() + target.size());
             Relationship relationship;
-            relationship.id = utf16_of(part.attribute("Id"));
-            relationship.type = relationship_type_name(utf16_of(part.attribute("Type")));
+            relationship.id = utf16_of(id);
+            relationship.type = relationship_type_name(utf16_of(type));
             relationship.external = part.attribute("TargetMode") == "External";
-            const QString target = utf16_of(part.attribute("Target"));
-            relationship.target = relationship.external ? target : resolve_target(source_part, target);
-            part.check_list_size(size_t(result.size()) + 1, package.limits().list_entries, "relationship list");
+            relationship.target =
+                relationship.external ? utf16_of(target) : resolve_target(source_part, utf16_of(target));
             result.append(relationship);
         }
         part.skip_element();

@@ -90,8 +90,9 @@ QStringList read_slide_list(const ZipPackage &package, const QString &presentati
     QStringList ids;
     while (part.next_child(Ns::Presentation, "sldIdLst"))
         while (part.next_child(Ns::Presentation, "sldId")) {
-            part.check_list_size(size_t(ids.size()) + 1, package.limits().list_entries, "slide list");
-            ids.append(utf16_of(part.attribute(Ns::Relationships, "id")));
+            const std::string_view id = part.attribute(Ns::Relationships, "id");
+            part.check_list_entry(size_t(ids.size()) + 1, package.limits().list_entries, "slide list", id.size());
+            ids.append(utf16_of(id));
             part.skip_element();
         }
     part.finish();

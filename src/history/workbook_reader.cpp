@@ -58,9 +58,11 @@ WorkbookPart read_workbook_part(const ZipPackage &package)
             part.skip_element();
         } else if (part.is_start(Ns::Spreadsheet, "sheets")) {
             while (part.next_child(Ns::Spreadsheet, "sheet")) {
-                part.check_list_size(size_t(workbook.sheets.size()) + 1, package.limits().list_entries, "sheet list");
-                workbook.sheets.append(
-                    {utf16_of(part.attribute("name")), utf16_of(part.attribute(Ns::Relationships, "id"))});
+                const std::string_view name = part.attribute("name");
+                const std::string_view id = part.attribute(Ns::Relationships, "id");
+                part.check_list_entry(size_t(workbook.sheets.size()) + 1, package.limits().list_entries, "sheet list",
+                                      name.size() + id.size());
+                workbook.sheets.append({utf16_of(name), utf16_of(id)});
                 part.skip_element();
             }
         } else {
@@ -120,7 +122,8 @@ SharedStrings read_shared_strings(const ZipPackage &package, const QString &part
     XmlPart part(package, part_name);
     part.enter_root(Ns::Spreadsheet, "sst", "shared strings part");
     while (part.next_child(Ns::Spreadsheet, "si")) {
-        part.check_list_size(strings.size() + 1, package.limits().shared_strings, "shared string list");
+        // The strings are content, bounded by the part's size; only their count is limited here.
+        part.check_list_entry(strings.size() + 1, package.limits().shared_strings, "shared string list");
         strings.append(read_string_item(part));
     }
     part.finish();
@@ -156,10 +159,11 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
         while (part.next_start_element()) {
             const int id = integer_attribute(part.attribute("numFmtId"), 0);
             if (formats && part.is_start(Ns::Spreadsheet, "numFmt")) {
-                part.check_list_size(++format_count, package.limits().list_entries, "number format list");
-                format_kinds.add_code(id, utf16_of(part.attribute("formatCode")));
+                const std::string_view code = part.attribute("formatCode");
+                part.check_list_entry(++format_count, package.limits().list_entries, "number format list", code.size());
+                format_kinds.add_code(id, utf16_of(code));
             } else if (cell_formats && part.is_start(Ns::Spreadsheet, "xf")) {
-                part.check_list_size(cell_format_ids.size() + 1, package.limits().list_entries, "cell format list");
+                part.check_list_entry(cell_format_ids.size() + 1, package.limits().list_entries, "cell format list");
                 cell_format_ids.push_back(id);
             }
             part.skip_element();

@@ -259,10 +259,13 @@ XmlPart::~XmlPart()
 
 void XmlPart::fail(const QString &reason) const { package_.fail(reason); }
 
-void XmlPart::check_list_size(size_t size, qint64 limit, const char *list) const
+void XmlPart::check_list_entry(size_t size, qint64 limit, const char *list, size_t text_bytes) const
 {
     if (qint64(size) > limit)
         fail(QLatin1String(list) + " beyond the limit of " + QString::number(limit) + " entries in part " + part_);
+    if (!package_.take_list_text(qint64(text_bytes)))
+        fail(QLatin1String(list) + " beyond the limit of " + byte_limit_text(package_.limits().list_text_bytes)
+             + " of list texts in part " + part_);
 }
 
 XmlPart::Token XmlPart::next_chunk()

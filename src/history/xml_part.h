@@ -118,9 +118,11 @@ public:
     void finish();
     [[noreturn]] void fail(const QString &reason) const;
     // Fails when a list read from this part would hold `size` entries, more
-    // than `limit`: "sheet list beyond the limit of 262144 entries in part
-    // xl/workbook.xml". Called before an entry is added, with the size after.
-    void check_list_size(size_t size, qint64 limit, const char *list) const;
+    // than `limit` ("sheet list beyond the limit of 262144 entries in part
+    // xl/workbook.xml"), or when the `text_bytes` of an entry's names, ids and
+    // targets take the texts of all the document's lists beyond their limit.
+    // Called before an entry is added, with the size after.
+    void check_list_entry(size_t size, qint64 limit, const char *list, size_t text_bytes = 0) const;
 
     struct State;
 

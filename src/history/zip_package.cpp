@@ -87,6 +87,12 @@ bool ZipPackage::take_inflated(qint64 size) const
     return inflated_ <= limits_.document_bytes;
 }
 
+bool ZipPackage::take_list_text(qint64 size) const
+{
+    list_text_ += size;
+    return list_text_ <= limits_.list_text_bytes;
+}
+
 qint64 ZipPackage::locate(const QString &part) const
 {
     // Writers differ: some store the entry under the escaped part name

@@ -63,6 +63,9 @@ public:
     // Counts `size` more inflated bytes against the document's budget, which
     // every read of every part shares; false once they go beyond it.
     bool take_inflated(qint64 size) const;
+    // The same for the texts the document's lists hold (in UTF-8; as Qt
+    // strings they take twice as much).
+    bool take_list_text(qint64 size) const;
 
 private:
     qint64 locate(const QString &part) const;
@@ -71,4 +74,5 @@ private:
     DocumentLimits limits_;
     zip *archive_ = nullptr;
     mutable qint64 inflated_ = 0;
+    mutable qint64 list_text_ = 0;
 };

@@ -141,6 +141,22 @@ private slots:
         write_presentation(three_slides, {"", "", ""});
         QTest::newRow("slides") << 2 << three_slides << two_entries
                                 << "slide list beyond the limit of 2 entries in part ppt/presentation.xml in %1";
+        // The texts the lists hold count in all: two sheets with long names, or
+        // relationships with long targets.
+        const LimitsChange list_texts = [](DocumentLimits &l) { l.list_text_bytes = 1 << 20; };
+        const QString long_names = path("long_names.xlsx");
+        write_workbook(long_names, {{QString(600000, 'a'), ""}, {QString(600000, 'b'), ""}});
+        QTest::newRow("sheet names")
+            << 0 << long_names << list_texts
+            << "sheet list beyond the limit of 1 MiB of list texts in part xl/workbook.xml in %1";
+        const QString long_targets = path("long_targets.xlsx");
+        write_zip(long_targets,
+                  {{"_rels/.rels", relationships_part({relationship("rId1", "officeDocument", "xl/workbook.xml"),
+                                                       relationship("rId2", "custom", QString(600000, 'c')),
+                                                       relationship("rId3", "custom", QString(600000, 'd'))})}});
+        QTest::newRow("relationship targets")
+            << 0 << long_targets << list_texts
+            << "relationship list beyond the limit of 1 MiB of list texts in part _rels/.rels in %1";
         const QString strings = path("strings.xlsx");
         write_workbook(strings, {{"A", "<row><c t=\"s\"><v>2</v></c></row>"}},
                        "<si><t>a</t></si><si><t>b</t></si><si><t>c</t></si>");
