@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times the document readers (wendlecove_bench extract) on small crafted files
 # that expand to huge tokens, re-read parts, long lists and lists of long texts,
-# and the comparison
-# of two such versions (wendlecove_bench diff, which reads both at once).
+# and the comparison of two such versions (wendlecove_bench diff, which reads
+# both at once).
 # Goal: each ends within 30 s and 1 GiB, with its text or a failure text.
 # First a series of long attributes under the token limit, against the floor
 # (bench/floor/expat_floor, the same part tokenised once): the time per MiB
