@@ -15,15 +15,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-bin=${1:-$here/../build}/bin
+# shellcheck source=bench/extract_setup.sh
+source "$here/extract_setup.sh" "${1:-}"
 runs=${RUNS:-3}
-for tool in wendlecove_bench expat_floor; do
-  [ -x "$bin/$tool" ] || { echo "$tool not found in $bin (build it, or pass the build folder)" >&2; exit 2; }
-done
-command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 python3 - "$work" <<'PY'
 import random, sys, os, zipfile

@@ -1,12 +1,14 @@
 // expat_floor FILE: the least any reader of an office file can do: inflate each
 // XML part of the package once and tokenise it with expat (namespaces on, a
 // count per element and per text). Prints the counts, so no work is optimised away.
+// Buffers grow with an unfinished token, as the readers' do, since expat scans
+// such a token again at every buffer: a floor fed in one size would be quadratic.
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -51,9 +53,13 @@ int main(int argc, char **argv)
         XML_SetUserData(parser, &counts);
         XML_SetElementHandler(parser, on_start, on_end);
         XML_SetCharacterDataHandler(parser, on_text);
+        long long fed = 0;
         for (;;) {
-            void *buffer = XML_GetBuffer(parser, chunk);
-            const zip_int64_t count = zip_fread(file, buffer, chunk);
+            const XML_Index at = XML_GetCurrentByteIndex(parser);
+            const int size = int(std::max<long long>(chunk, at < 0 ? fed : fed - at));
+            void *buffer = XML_GetBuffer(parser, size);
+            const zip_int64_t count = zip_fread(file, buffer, zip_uint64_t(size));
+            fed += count;
             if (count < 0 || XML_ParseBuffer(parser, int(count), count == 0) != XML_STATUS_OK) {
                 std::fprintf(stderr, "failed on %s\n", name);
                 return 1;

@@ -2,7 +2,6 @@
 
 #include "base/error_text.h"
 #include "base/reader_availability.h"
-#include "base/unicode_space.h"
 #include "history/presentation_reader.h"
 #include "history/word_document_reader.h"
 #include "history/workbook_reader.h"
@@ -15,7 +14,7 @@ namespace {
 
 struct KindInfo {
     const bool *available;
-    void (*extract)(const QString &path, std::string &out);
+    void (*extract)(const QString &path, std::string &out, const DocumentLimits &limits);
     const char *error_key;
     const char *file_kind;    // "Excel file"
     const char *files_kind;   // "Excel files"
@@ -70,7 +69,7 @@ std::string document_text_of(DocumentKind kind, const QString &file_path, Docume
         return missing_reader_note(info, use).toStdString();
     try {
         std::string text;
-        info.extract(file_path, text);
+        info.extract(file_path, text, DocumentLimits());
         return text;
     } catch (const std::exception &failure) {
         // Whatever was collected is dropped: nothing of a failed file is shown.
@@ -89,19 +88,4 @@ QByteArray document_text_utf8(DocumentKind kind, const QString &file_path, Docum
 {
     const std::string text = document_text_of(kind, file_path, use);
     return QByteArray(text.data(), qsizetype(text.size()));
-}
-
-bool is_blank_text(const QString &text) { return strip_unicode_space(text).isEmpty(); }
-
-bool is_blank_text(std::string_view utf8)
-{
-    for (size_t i = 0; i < utf8.size();) {
-        size_t length = 1;
-        const char32_t c = code_point_at(utf8, i, &length);
-        // Every white space character lies in the first plane.
-        if (c >= 0x10000 || !is_unicode_space(QChar(char16_t(c))))
-            return false;
-        i += length;
-    }
-    return true;
 }

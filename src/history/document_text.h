@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <optional>
-#include <string_view>
 
 // The plain text of an office file as the version preview shows it and the
 // comparison compares it (one layout for both uses):
@@ -29,7 +28,3 @@ std::optional<DocumentKind> document_kind_of_extension(const QString &lower_case
 QString document_text(DocumentKind kind, const QString &file_path, DocumentTextUse use);
 // The same text in UTF-8, as the readers make it and the diff takes it.
 QByteArray document_text_utf8(DocumentKind kind, const QString &file_path, DocumentTextUse use);
-
-// Blank: empty or nothing but white space (the Unicode set of Python's str.isspace).
-bool is_blank_text(const QString &text);
-bool is_blank_text(std::string_view utf8);

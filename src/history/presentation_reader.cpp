@@ -1,6 +1,7 @@
 #include "history/presentation_reader.h"
 
-#include "history/document_text.h"
+#include "base/unicode_space.h"
+#include "history/package_relationships.h"
 #include "history/xml_part.h"
 #include "history/zip_package.h"
 
@@ -89,7 +90,9 @@ QStringList read_slide_list(const ZipPackage &package, const QString &presentati
     QStringList ids;
     while (part.next_child(Ns::Presentation, "sldIdLst"))
         while (part.next_child(Ns::Presentation, "sldId")) {
-            ids.append(utf16_of(part.attribute(Ns::Relationships, "id")));
+            const std::string_view id = part.attribute(Ns::Relationships, "id");
+            part.check_list_entry(size_t(ids.size()) + 1, package.limits().list_entries, "slide list", id.size());
+            ids.append(utf16_of(id));
             part.skip_element();
         }
     part.finish();
@@ -98,12 +101,13 @@ QStringList read_slide_list(const ZipPackage &package, const QString &presentati
 
 }  // namespace
 
-void read_presentation_text(const QString &path, std::string &out)
+void read_presentation_text(const QString &path, std::string &out, const DocumentLimits &limits)
 {
-    const ZipPackage package(path);
-    const QString presentation_part = package.main_part();
+    const ZipPackage package(path, limits);
+    const QString presentation_part = read_main_part(package);
     const QStringList slide_ids = read_slide_list(package, presentation_part);
-    const QHash<QString, QString> part_of_id = relationship_targets_by_id(package.relationships(presentation_part));
+    const QHash<QString, QString> part_of_id =
+        relationship_targets_by_id(read_relationships(package, presentation_part));
     QStringList slide_parts;
     for (const QString &id : slide_ids)
         slide_parts.append(part_of_id.value(id));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/document_limits.h"
+
 #include <QString>
 
 #include <string>
@@ -12,5 +14,5 @@
 // text, even when it is empty; pictures, tables, charts, connectors and groups
 // (with all they hold) do not. A shape's paragraphs are joined by line feeds, a
 // line break inside one is a line feed. Throws FileReadError with a
-// description that names the file.
-void read_presentation_text(const QString &path, std::string &out);
+// description that names the file, also when one of `limits` is reached.
+void read_presentation_text(const QString &path, std::string &out, const DocumentLimits &limits = DocumentLimits());

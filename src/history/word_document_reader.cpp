@@ -1,6 +1,8 @@
 #include "history/word_document_reader.h"
 
-#include "history/document_text.h"
+#include "base/unicode_space.h"
+#include "base/utf8_code_point.h"
+#include "history/package_relationships.h"
 #include "history/xml_part.h"
 #include "history/zip_package.h"
 
@@ -80,10 +82,10 @@ void read_paragraph_text(XmlPart &part, std::string &text)
 
 }  // namespace
 
-void read_document_text(const QString &path, std::string &out)
+void read_document_text(const QString &path, std::string &out, const DocumentLimits &limits)
 {
-    const ZipPackage package(path);
-    const QString main_part = package.main_part();
+    const ZipPackage package(path, limits);
+    const QString main_part = read_main_part(package);
     reserve_for_parts(out, package, {main_part});
     XmlPart part(package, main_part);
     part.enter_root(Ns::Wordprocessing, "document", "Word document");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/document_limits.h"
+
 #include <QString>
 
 #include <string>
@@ -10,5 +12,6 @@
 // content controls, headers, footers and text boxes are not among them. Runs
 // are joined, a tab gives a tab, a break a line feed, a symbol its character
 // code; deleted text, field codes and the text of drawings are left out.
-// Throws FileReadError with a description that names the file.
-void read_document_text(const QString &path, std::string &out);
+// Throws FileReadError with a description that names the file, also when one
+// of `limits` is reached.
+void read_document_text(const QString &path, std::string &out, const DocumentLimits &limits = DocumentLimits());

@@ -1,5 +1,6 @@
 #include "history/workbook_cell_format.h"
 
+#include "base/utf8_code_point.h"
 #include "history/line_table.h"
 #include "history/xml_part.h"
 

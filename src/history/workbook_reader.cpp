@@ -1,6 +1,7 @@
 #include "history/workbook_reader.h"
 
 #include "history/line_table.h"
+#include "history/package_relationships.h"
 #include "history/workbook_cell_format.h"
 #include "history/xml_part.h"
 #include "history/zip_package.h"
@@ -47,7 +48,7 @@ struct WorkbookPart {
 WorkbookPart read_workbook_part(const ZipPackage &package)
 {
     WorkbookPart workbook;
-    workbook.part = package.main_part();
+    workbook.part = read_main_part(package);
     XmlPart part(package, workbook.part);
     part.enter_root(Ns::Spreadsheet, "workbook", "workbook");
     while (part.next_start_element()) {
@@ -57,8 +58,11 @@ WorkbookPart read_workbook_part(const ZipPackage &package)
             part.skip_element();
         } else if (part.is_start(Ns::Spreadsheet, "sheets")) {
             while (part.next_child(Ns::Spreadsheet, "sheet")) {
-                workbook.sheets.append(
-                    {utf16_of(part.attribute("name")), utf16_of(part.attribute(Ns::Relationships, "id"))});
+                const std::string_view name = part.attribute("name");
+                const std::string_view id = part.attribute(Ns::Relationships, "id");
+                part.check_list_entry(size_t(workbook.sheets.size()) + 1, package.limits().list_entries, "sheet list",
+                                      name.size() + id.size());
+                workbook.sheets.append({utf16_of(name), utf16_of(id)});
                 part.skip_element();
             }
         } else {
@@ -89,15 +93,39 @@ std::string read_string_item(XmlPart &part)
     return escaped;
 }
 
-std::vector<std::string> read_shared_strings(const ZipPackage &package, const QString &part_name)
+// The shared strings, escaped for a cell, end to end in one text: a string
+// object each would cost more than the few bytes of XML that make one.
+class SharedStrings {
+public:
+    size_t size() const { return ends_.size(); }
+    std::string_view operator[](size_t i) const
+    {
+        const size_t begin = i > 0 ? ends_[i - 1] : 0;
+        return std::string_view(text_).substr(begin, ends_[i] - begin);
+    }
+    void append(std::string_view text)
+    {
+        text_ += text;
+        ends_.push_back(text_.size());
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+};
+
+SharedStrings read_shared_strings(const ZipPackage &package, const QString &part_name)
 {
-    std::vector<std::string> strings;
+    SharedStrings strings;
     if (part_name.isEmpty())
         return strings;
     XmlPart part(package, part_name);
     part.enter_root(Ns::Spreadsheet, "sst", "shared strings part");
-    while (part.next_child(Ns::Spreadsheet, "si"))
-        strings.push_back(read_string_item(part));
+    while (part.next_child(Ns::Spreadsheet, "si")) {
+        // The strings are content, bounded by the part's size; only their count is limited here.
+        part.check_list_entry(strings.size() + 1, package.limits().shared_strings, "shared string list");
+        strings.append(read_string_item(part));
+    }
     part.finish();
     return strings;
 }
@@ -119,6 +147,7 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
     XmlPart part(package, part_name);
     part.enter_root(Ns::Spreadsheet, "styleSheet", "styles part");
     NumberFormatKinds format_kinds;
+    size_t format_count = 0;  // of the formats read, ids repeated or not
     std::vector<int> cell_format_ids;
     while (part.next_start_element()) {
         const bool formats = part.is_start(Ns::Spreadsheet, "numFmts");
@@ -129,10 +158,14 @@ std::vector<NumberKind> read_cell_number_kinds(const ZipPackage &package, const 
         }
         while (part.next_start_element()) {
             const int id = integer_attribute(part.attribute("numFmtId"), 0);
-            if (formats && part.is_start(Ns::Spreadsheet, "numFmt"))
-                format_kinds.add_code(id, utf16_of(part.attribute("formatCode")));
-            else if (cell_formats && part.is_start(Ns::Spreadsheet, "xf"))
+            if (formats && part.is_start(Ns::Spreadsheet, "numFmt")) {
+                const std::string_view code = part.attribute("formatCode");
+                part.check_list_entry(++format_count, package.limits().list_entries, "number format list", code.size());
+                format_kinds.add_code(id, utf16_of(code));
+            } else if (cell_formats && part.is_start(Ns::Spreadsheet, "xf")) {
+                part.check_list_entry(cell_format_ids.size() + 1, package.limits().list_entries, "cell format list");
                 cell_format_ids.push_back(id);
+            }
             part.skip_element();
         }
     }
@@ -174,7 +207,7 @@ int row_number_of(std::string_view reference, int previous)
 
 struct SheetContext {
     XmlPart &part;
-    const std::vector<std::string> &shared_strings;
+    const SharedStrings &shared_strings;
     const std::vector<NumberKind> &number_kinds;
     bool date1904;
     std::string &out;
@@ -302,13 +335,13 @@ void read_sheet_table(const SheetContext &context)
 
 }  // namespace
 
-void read_workbook_text(const QString &path, std::string &out)
+void read_workbook_text(const QString &path, std::string &out, const DocumentLimits &limits)
 {
-    const ZipPackage package(path);
+    const ZipPackage package(path, limits);
     const WorkbookPart workbook = read_workbook_part(package);
-    const QVector<Relationship> relationships = package.relationships(workbook.part);
+    const QVector<Relationship> relationships = read_relationships(package, workbook.part);
     const QHash<QString, QString> part_of_id = relationship_targets_by_id(relationships);
-    const std::vector<std::string> shared_strings =
+    const SharedStrings shared_strings =
         read_shared_strings(package, relationship_target_of_type(relationships, "sharedStrings"));
     const std::vector<NumberKind> number_kinds =
         read_cell_number_kinds(package, relationship_target_of_type(relationships, "styles"));

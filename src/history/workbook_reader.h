@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/document_limits.h"
+
 #include <QString>
 
 #include <string>
@@ -10,5 +12,6 @@
 // as plain text without row labels (its first row, the column headings, and
 // every row below it, one line each) and one empty line. The workbook part,
 // its relationships, the shared strings and the styles are read once for all
-// sheets. Throws FileReadError with a description that names the file.
-void read_workbook_text(const QString &path, std::string &out);
+// sheets. Throws FileReadError with a description that names the file, also
+// when one of `limits` is reached.
+void read_workbook_text(const QString &path, std::string &out, const DocumentLimits &limits = DocumentLimits());

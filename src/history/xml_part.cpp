@@ -4,6 +4,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,9 @@ const char NAMESPACE_SEPARATOR = '\x01';
 // A part nested deeper than this is hostile; the tokenizer keeps a record per open element.
 const int MAX_DEPTH = 1 << 18;
 const int CHUNK_BYTES = 64 << 10;
+// The tokens of one chunk are held at once; a large buffer (fed to finish a
+// long token) is handed over in pieces of at most this many.
+const size_t MAX_CHUNK_EVENTS = 1 << 15;
 
 namespace {
 
@@ -56,17 +60,51 @@ struct XmlPart::State {
     std::string cached_uri;
     Ns cached_ns = Ns::None;
     int depth = 0;
+    qint64 token_limit = 0;
+    qint64 fed = 0;          // bytes of the part given to the tokenizer
+    bool suspended = false;  // by a full chunk of tokens, until resumed
+    bool final_fed = false;  // the end of the part has been given
     bool done = false;
     QString error;  // the XML error, with its line
     std::exception_ptr exception;
 
     ~State() { XML_ParserFree(parser); }
 
-    void stop(const QString &reason)
+    void note_error(const QString &reason)
     {
         if (error.isEmpty())
             error = reason + " at line " + QString::number(XML_GetCurrentLineNumber(parser));
+    }
+
+    void stop(const QString &reason)
+    {
+        note_error(reason);
         XML_StopParser(parser, XML_FALSE);
+    }
+
+    // The tokenizer stops after the current token and is resumed once the
+    // chunk's tokens have been read.
+    void pause_when_full()
+    {
+        if (tokens.events.size() >= MAX_CHUNK_EVENTS && !suspended && XML_StopParser(parser, XML_TRUE) == XML_STATUS_OK)
+            suspended = true;
+    }
+
+    // The bytes fed since the start of the token the tokenizer has not finished.
+    qint64 unfinished_bytes() const
+    {
+        const XML_Index at = XML_GetCurrentByteIndex(parser);
+        return at < 0 ? fed : fed - qint64(at);
+    }
+
+    // Expat scans an unfinished token again from its start at every buffer, so
+    // a long token fed in buffers of one size costs the square of its length.
+    // The buffer grows with the unfinished token instead (so the token costs a
+    // few times its length), and never past the token limit.
+    int feed_size() const
+    {
+        const qint64 unfinished = unfinished_bytes();
+        return int(std::min({std::max<qint64>(CHUNK_BYTES, unfinished), token_limit - unfinished, qint64(1) << 30}));
     }
 
     Ns ns_of(std::string_view uri)
@@ -132,6 +170,7 @@ struct XmlPart::State {
             }
             event.attributes_end = static_cast<std::uint32_t>(state.tokens.attributes.size());
             state.tokens.events.push_back(event);
+            state.pause_when_full();
         });
     }
 
@@ -140,6 +179,7 @@ struct XmlPart::State {
         guarded(data, [](State &state) {
             --state.depth;
             state.tokens.events.push_back({Token::EndElement, Ns::None, 0, 0, 0, 0});
+            state.pause_when_full();
         });
     }
 
@@ -154,6 +194,7 @@ struct XmlPart::State {
             }
             state.tokens.events.push_back(
                 {Token::Text, Ns::None, state.store(text, size_t(size)), static_cast<std::uint32_t>(size), 0, 0});
+            state.pause_when_full();
         });
     }
 
@@ -164,47 +205,6 @@ struct XmlPart::State {
         guarded(data, [](State &state) { state.stop(QStringLiteral("Document type declarations are not read.")); });
     }
 };
-
-void append_utf8(std::string &out, char32_t c)
-{
-    if (c >= 0xD800 && c < 0xE000)
-        c = 0xFFFD;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-char32_t code_point_at(std::string_view text, size_t i, size_t *length)
-{
-    const auto byte = [&](size_t k) { return char32_t(static_cast<unsigned char>(text[k])); };
-    const char32_t lead = byte(i);
-    if (lead < 0x80 || i + 1 >= text.size()) {
-        *length = 1;
-        return lead;
-    }
-    if (lead < 0xE0) {
-        *length = 2;
-        return ((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-    }
-    if (lead < 0xF0 || i + 3 >= text.size()) {
-        *length = std::min<size_t>(3, text.size() - i);
-        return *length < 3 ? 0xFFFD : ((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-    }
-    *length = 4;
-    return ((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
-}
 
 namespace {
 
@@ -230,6 +230,7 @@ XmlPart::XmlPart(const ZipPackage &package, const QString &part)
     : package_(package), part_(part), entry_(package.open_part(part)), state_(take_state()), tokens_(&state_->tokens)
 {
     State &state = *state_;
+    state.token_limit = package.limits().token_bytes;
     XML_SetUserData(state.parser, &state);
     XML_SetElementHandler(state.parser, State::on_start, State::on_end);
     XML_SetCharacterDataHandler(state.parser, State::on_text);
@@ -247,6 +248,9 @@ XmlPart::~XmlPart()
     state.tokens.events.clear();
     state.tokens.attributes.clear();
     state.depth = 0;
+    state.fed = 0;
+    state.suspended = false;
+    state.final_fed = false;
     state.done = false;
     state.error.clear();
     state.exception = nullptr;
@@ -254,6 +258,15 @@ XmlPart::~XmlPart()
 }
 
 void XmlPart::fail(const QString &reason) const { package_.fail(reason); }
+
+void XmlPart::check_list_entry(size_t size, qint64 limit, const char *list, size_t text_bytes) const
+{
+    if (qint64(size) > limit)
+        fail(QLatin1String(list) + " beyond the limit of " + QString::number(limit) + " entries in part " + part_);
+    if (!package_.take_list_text(qint64(text_bytes)))
+        fail(QLatin1String(list) + " beyond the limit of " + byte_limit_text(package_.limits().list_text_bytes)
+             + " of list texts in part " + part_);
+}
 
 XmlPart::Token XmlPart::next_chunk()
 {
@@ -263,23 +276,35 @@ XmlPart::Token XmlPart::next_chunk()
     state.tokens.arena.clear();
     next_ = 0;
     while (state.tokens.events.empty() && !state.done) {
-        void *buffer = XML_GetBuffer(state.parser, CHUNK_BYTES);
-        if (!buffer)
-            throw std::bad_alloc();
-        const qint64 count = entry_->read(static_cast<char *>(buffer), CHUNK_BYTES);
-        if (count < 0) {  // finish() reports the read failure
-            state.done = true;
-            break;
+        XML_Status status;
+        if (state.suspended) {
+            state.suspended = false;
+            status = XML_ResumeParser(state.parser);
+        } else {
+            const int size = state.feed_size();
+            void *buffer = XML_GetBuffer(state.parser, size);
+            if (!buffer)
+                throw std::bad_alloc();
+            const qint64 count = entry_->read(static_cast<char *>(buffer), size);
+            if (count < 0) {  // finish() reports the read failure
+                state.done = true;
+                break;
+            }
+            state.fed += count;
+            state.final_fed = count == 0;
+            status = XML_ParseBuffer(state.parser, int(count), state.final_fed);
         }
-        const XML_Status status = XML_ParseBuffer(state.parser, int(count), count == 0);
         if (state.exception)
             std::rethrow_exception(state.exception);
-        if (status != XML_STATUS_OK) {
-            if (state.error.isEmpty())
-                state.error = xml_error_text(XML_GetErrorCode(state.parser)) + " at line "
-                              + QString::number(XML_GetCurrentLineNumber(state.parser));
+        state.suspended = status == XML_STATUS_SUSPENDED;
+        if (status == XML_STATUS_ERROR) {
+            state.note_error(xml_error_text(XML_GetErrorCode(state.parser)));
             state.done = true;
-        } else if (count == 0) {
+        } else if (status == XML_STATUS_OK && state.final_fed) {
+            state.done = true;
+        } else if (status == XML_STATUS_OK && state.unfinished_bytes() >= state.token_limit) {
+            // Unfinished at the limit: the token is longer than the limit.
+            state.note_error("XML token beyond the limit of " + byte_limit_text(state.token_limit));
             state.done = true;
         }
     }

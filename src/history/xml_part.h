@@ -11,12 +11,6 @@
 // A UTF-8 view as a Qt string.
 inline QString utf16_of(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-// A surrogate code (from an escape or a symbol code) becomes U+FFFD.
-void append_utf8(std::string &out, char32_t c);
-// The code point of the UTF-8 sequence at text[i] and its length; the text is
-// valid UTF-8 (the tokenizer checked it), a sequence cut off gives U+FFFD.
-char32_t code_point_at(std::string_view text, size_t i, size_t *length);
-
 class ZipEntry;
 class ZipPackage;
 
@@ -123,6 +117,12 @@ public:
     void enter_root(Ns ns, std::string_view local, const QString &expected_kind);
     void finish();
     [[noreturn]] void fail(const QString &reason) const;
+    // Fails when a list read from this part would hold `size` entries, more
+    // than `limit` ("sheet list beyond the limit of 262144 entries in part
+    // xl/workbook.xml"), or when the `text_bytes` of an entry's names, ids and
+    // targets take the texts of all the document's lists beyond their limit.
+    // Called before an entry is added, with the size after.
+    void check_list_entry(size_t size, qint64 limit, const char *list, size_t text_bytes = 0) const;
 
     struct State;
 

@@ -2,51 +2,23 @@
 
 #include "history/file_read_error.h"
 #include "history/text_file.h"
-#include "history/xml_part.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
-#include <string_view>
 
 #include <zip.h>
-
-#include <cstring>
 
 namespace {
 
 QString zip_error_text(zip_error_t *error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
 
-QString relationships_part_of(const QString &source_part)
-{
-    const qsizetype slash = source_part.lastIndexOf(QLatin1Char('/'));
-    return source_part.left(slash + 1) + "_rels/" + source_part.mid(slash + 1) + ".rels";
-}
-
-// A target is a URI relative to the source part's folder, or absolute from the
-// package root. Percent escapes stay: locate() tries the name with and without them.
-QString resolve_target(const QString &source_part, const QString &target)
-{
-    const QString folder = source_part.left(source_part.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString joined = target.startsWith(QLatin1Char('/')) ? target : "/" + folder + target;
-    return QDir::cleanPath(joined).mid(1);
-}
-
-QString relationship_type_name(const QString &uri)
-{
-    for (const char *base : {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
-                             "http://purl.oclc.org/ooxml/officeDocument/relationships"}) {
-        const QString prefix = QLatin1String(base) + "/";
-        if (uri.startsWith(prefix))
-            return uri.mid(prefix.size());
-    }
-    return uri;
-}
-
 }  // namespace
 
-ZipEntry::ZipEntry(zip_file_t *file, const QString &part) : file_(file), part_(part) {}
+ZipEntry::ZipEntry(zip_file_t *file, const QString &part, const ZipPackage &package)
+    : file_(file), part_(part), package_(package)
+{
+}
 
 ZipEntry::~ZipEntry() { zip_fclose(file_); }
 
@@ -55,21 +27,27 @@ qint64 ZipEntry::read(char *data, qint64 max_size)
     if (!failure_.isEmpty())
         return -1;
     // One byte past the limit tells a part of exactly the limit from a larger one.
-    const qint64 room = MAX_PART_BYTES + 1 - read_;
+    const qint64 part_bytes = package_.limits().part_bytes;
+    const qint64 room = part_bytes + 1 - read_;
     const zip_int64_t count = zip_fread(file_, data, static_cast<zip_uint64_t>(std::min(max_size, room)));
     if (count < 0) {
         failure_ = zip_error_text(zip_file_get_error(file_));
         return -1;
     }
     read_ += count;
-    if (read_ > MAX_PART_BYTES) {
-        failure_ = "part " + part_ + " expands beyond the limit of " + QString::number(MAX_PART_BYTES >> 20) + " MiB";
+    if (read_ > part_bytes) {
+        failure_ = "part " + part_ + " expands beyond the limit of " + byte_limit_text(part_bytes);
+        return -1;
+    }
+    if (!package_.take_inflated(count)) {
+        failure_ = "the parts read expand beyond the limit of " + byte_limit_text(package_.limits().document_bytes)
+                   + " in all";
         return -1;
     }
     return count;
 }
 
-ZipPackage::ZipPackage(const QString &path) : path_(path)
+ZipPackage::ZipPackage(const QString &path, const DocumentLimits &limits) : path_(path), limits_(limits)
 {
     require_regular_file(path);
     int code = ZIP_ER_OK;
@@ -89,7 +67,7 @@ void reserve_for_parts(std::string &out, const ZipPackage &package, const QStrin
 {
     qint64 size = 0;
     for (const QString &part : parts)
-        size = std::min(size + package.recorded_size(part), MAX_TEXT_BYTES);
+        size = std::min(size + package.recorded_size(part), package.limits().text_bytes);
     out.reserve(out.size() + size_t(size));
 }
 
@@ -99,8 +77,20 @@ void ZipPackage::fail(const QString &reason) const { throw FileReadError(reason 
 
 void ZipPackage::check_text_size(qint64 size) const
 {
-    if (size > MAX_TEXT_BYTES)
-        fail("text beyond the limit of " + QString::number(MAX_TEXT_BYTES >> 20) + " MiB");
+    if (size > limits_.text_bytes)
+        fail("text beyond the limit of " + byte_limit_text(limits_.text_bytes));
+}
+
+bool ZipPackage::take_inflated(qint64 size) const
+{
+    inflated_ += size;
+    return inflated_ <= limits_.document_bytes;
+}
+
+bool ZipPackage::take_list_text(qint64 size) const
+{
+    list_text_ += size;
+    return list_text_ <= limits_.list_text_bytes;
 }
 
 qint64 ZipPackage::locate(const QString &part) const
@@ -127,7 +117,7 @@ qint64 ZipPackage::recorded_size(const QString &part) const
     zip_stat_t status;
     if (index < 0 || zip_stat_index(archive_, zip_uint64_t(index), 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE))
         return 0;
-    return qint64(std::min<zip_uint64_t>(status.size, zip_uint64_t(MAX_PART_BYTES)));
+    return qint64(std::min<zip_uint64_t>(status.size, zip_uint64_t(limits_.part_bytes)));
 }
 
 std::unique_ptr<ZipEntry> ZipPackage::open_part(const QString &part) const
@@ -138,38 +128,5 @@ std::unique_ptr<ZipEntry> ZipPackage::open_part(const QString &part) const
     zip_file_t *file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file)
         fail("cannot read part " + part + " (" + zip_error_text(zip_get_error(archive_)) + ")");
-    return std::make_unique<ZipEntry>(file, part);
-}
-
-QVector<Relationship> ZipPackage::relationships(const QString &source_part) const
-{
-    const QString rels_part =
-        source_part.isEmpty() ? QStringLiteral("_rels/.rels") : relationships_part_of(source_part);
-    QVector<Relationship> result;
-    if (!source_part.isEmpty() && !has_part(rels_part))
-        return result;
-    XmlPart part(*this, rels_part);
-    part.enter_root(Ns::PackageRelationships, "Relationships", "relationships part");
-    while (part.next_start_element()) {
-        if (part.is_start(Ns::PackageRelationships, "Relationship")) {
-            Relationship relationship;
-            relationship.id = utf16_of(part.attribute("Id"));
-            relationship.type = relationship_type_name(utf16_of(part.attribute("Type")));
-            relationship.external = part.attribute("TargetMode") == "External";
-            const QString target = utf16_of(part.attribute("Target"));
-            relationship.target = relationship.external ? target : resolve_target(source_part, target);
-            result.append(relationship);
-        }
-        part.skip_element();
-    }
-    part.finish();
-    return result;
-}
-
-QString ZipPackage::main_part() const
-{
-    const QString part = relationship_target_of_type(relationships(QString()), "officeDocument");
-    if (part.isEmpty())
-        fail("no main document part");
-    return part;
+    return std::make_unique<ZipEntry>(file, part, *this);
 }

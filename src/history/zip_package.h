@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
-#include <QVector>
+#include "history/document_limits.h"
 
+#include <QString>
 #include <QStringList>
 
 #include <memory>
@@ -12,57 +11,18 @@
 struct zip;
 struct zip_file;
 
-// What one extraction may expand or produce: a zip bomb or a sheet that makes
-// millions of cells from a few bytes fails with a clear text instead of
-// exhausting memory.
-const qint64 MAX_PART_BYTES = qint64(256) << 20;
-const qint64 MAX_TEXT_BYTES = qint64(256) << 20;
-
-struct Relationship {
-    QString id;
-    // The last segment of the type URI for the office relationship types
-    // ("worksheet", "officeDocument"), the whole URI for any other.
-    QString type;
-    // The part name the target resolves to (no leading "/"), or the raw target when external.
-    QString target;
-    bool external = false;
-};
-
-// The part that the first internal relationship matching `wanted` points to; empty when none.
-template <typename Predicate> QString relationship_target(const QVector<Relationship> &relationships, Predicate wanted)
-{
-    for (const Relationship &relationship : relationships)
-        if (!relationship.external && wanted(relationship))
-            return relationship.target;
-    return QString();
-}
-
-inline QString relationship_target_of_type(const QVector<Relationship> &relationships, const char *type)
-{
-    return relationship_target(relationships, [&](const Relationship &r) { return r.type == QLatin1String(type); });
-}
-
-// The part each id points to (the first internal relationship of the id), for many look-ups.
-inline QHash<QString, QString> relationship_targets_by_id(const QVector<Relationship> &relationships)
-{
-    QHash<QString, QString> targets;
-    for (const Relationship &relationship : relationships)
-        if (!relationship.external && !targets.contains(relationship.id))
-            targets.insert(relationship.id, relationship.target);
-    return targets;
-}
-
 class ZipPackage;
 
 // Reserves room in `out` for the text of the given parts: as much as their
-// XML, which is larger than its text, up to MAX_TEXT_BYTES. The text is then
+// XML, which is larger than its text, up to the text limit. The text is then
 // built in place without growing; pages reserved and not written cost nothing.
 void reserve_for_parts(std::string &out, const ZipPackage &package, const QStringList &parts);
 
-// One entry of a package, inflated as it is read, never beyond MAX_PART_BYTES.
+// One entry of a package, inflated as it is read, never beyond the part limit
+// nor beyond what the package's budget has left.
 class ZipEntry {
 public:
-    ZipEntry(zip_file *file, const QString &part);
+    ZipEntry(zip_file *file, const QString &part, const ZipPackage &package);
     ~ZipEntry();
     ZipEntry(const ZipEntry &) = delete;
     ZipEntry &operator=(const ZipEntry &) = delete;
@@ -74,6 +34,7 @@ public:
 private:
     zip_file *file_;
     QString part_;
+    const ZipPackage &package_;
     qint64 read_ = 0;
     QString failure_;
 };
@@ -83,30 +44,35 @@ private:
 class ZipPackage {
 public:
     // Throws FileReadError: "Not a zip archive: /path/x.xlsx", "Cannot open ...".
-    explicit ZipPackage(const QString &path);
+    explicit ZipPackage(const QString &path, const DocumentLimits &limits = DocumentLimits());
     ~ZipPackage();
     ZipPackage(const ZipPackage &) = delete;
     ZipPackage &operator=(const ZipPackage &) = delete;
 
     const QString &path() const { return path_; }
+    const DocumentLimits &limits() const { return limits_; }
     bool has_part(const QString &part) const;
     // The size a part inflates to as the archive records it (0 when unknown), to size buffers by.
     qint64 recorded_size(const QString &part) const;
     // Streams one part; throws "missing part word/document.xml in /path/x.docx".
     std::unique_ptr<ZipEntry> open_part(const QString &part) const;
-    // The relationships of a part ("" for the package itself), in stored order.
-    // A part without a relationships part has none.
-    QVector<Relationship> relationships(const QString &source_part) const;
-    // The target of the package's officeDocument relationship.
-    QString main_part() const;
     // Throws FileReadError with "<reason> in <path>".
     [[noreturn]] void fail(const QString &reason) const;
-    // Fails once a text of `size` bytes goes beyond MAX_TEXT_BYTES.
+    // Fails once a text of `size` bytes goes beyond the text limit.
     void check_text_size(qint64 size) const;
+    // Counts `size` more inflated bytes against the document's budget, which
+    // every read of every part shares; false once they go beyond it.
+    bool take_inflated(qint64 size) const;
+    // The same for the texts the document's lists hold (in UTF-8; as Qt
+    // strings they take twice as much).
+    bool take_list_text(qint64 size) const;
 
 private:
     qint64 locate(const QString &part) const;
 
     QString path_;
+    DocumentLimits limits_;
     zip *archive_ = nullptr;
+    mutable qint64 inflated_ = 0;
+    mutable qint64 list_text_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "base/reader_availability.h"
+#include "base/unicode_space.h"
 #include "history/document_text.h"
 #include "i18n/translations.h"
 #include "office_fixture.h"
