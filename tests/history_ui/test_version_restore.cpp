@@ -365,6 +365,11 @@ private slots:
                                                             << "current";
         QTest::newRow("the file's folder is gone") << "folder gone"
                                                    << "";
+        // The version would take the only name the file has left.
+        QTest::newRow("the file's name a link to its .bak") << "link to bak"
+                                                            << "current";
+        QTest::newRow("the file's name a link to its .bak, a link to the file") << "link to bak link"
+                                                                                << "current";
     }
     void failures_leave_the_current_file_whole()
     {
@@ -381,6 +386,12 @@ private slots:
             file_expected = "<unreadable>";
         } else if (kind == "version gone") {
             QVERIFY(QFile::remove(browser.versions[0].path));
+        } else if (kind.startsWith("link to bak")) {
+            const QString real = kind == "link to bak" ? restore.bak : restore.folders.root_file("real.docx");
+            QVERIFY(QFile::rename(restore.file, real));
+            if (real != restore.bak)
+                QVERIFY(QFile::link(real, restore.bak));
+            QVERIFY(QFile::link("report.docx.bak", restore.file));
         } else {
             QVERIFY(QDir(QFileInfo(restore.file).path()).removeRecursively());
             file_expected = "<unreadable>";

@@ -3,6 +3,7 @@
 #include "base/dialog_runner.h"
 #include "base/error_text.h"
 #include "base/file_copy.h"
+#include "base/join_path.h"
 #include "history/ui/dialog_placement.h"
 #include "i18n/translations.h"
 
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
 
 void VersionBrowser::restore_version()
 {
@@ -40,6 +42,14 @@ void VersionBrowser::restore_version()
         const bool had_file = QFileInfo::exists(file_path);
         if (had_file)
             keep_file_under(file_path, backup_copy, CopySync::Synced);
+        // A link at the file's name that leads to its .bak, now a name of the file: the
+        // version would take the name that keeps the file.
+        const QFileInfo backup_info(backup_copy);
+        if (had_file
+            && QFileInfo(file_path).canonicalFilePath()
+                   == join_path(QFileInfo(backup_info.absolutePath()).canonicalFilePath(), backup_info.fileName()))
+            throw std::runtime_error(
+                QStringLiteral("'%1' is a link to its own backup copy '%2'").arg(file_path, backup_copy).toStdString());
         copy_file_with_metadata(version.path, file_path, CopySync::Synced, TargetLink::Follow);
         // Without a current file there is no backup copy to name: the first line only.
         const QString text =
