@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/settings_map.h"
+#include "base/stop_flag.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -8,7 +9,6 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -65,8 +65,11 @@ public:
     // Asks for one run; requests made while idle merge into one, a request made
     // during a run leads to one more run after it.
     void request_backup();
-    // Ends the loop and waits for the thread; a run in progress is finished first, a
-    // pause ends at once. Safe to repeat.
+    // Ends the loop: a pause ends at once, a run in progress at its next file, a copy in
+    // progress is dropped unnamed. The run reports no completion and takes back what its
+    // scan recorded, so the files it left are seen again. Safe to repeat, from any thread.
+    void request_stop();
+    // request_stop, then waits for the thread.
     void stop();
     // Backup Now: the next run copies every eligible file.
     void request_full_backup();
@@ -169,6 +172,5 @@ private:
     std::function<void(int ms)> wait_ms_;
     std::optional<qint64> file_time_tick_;
     bool look_on_start_ = false;
-    QMutex pause_mutex_;
-    QWaitCondition pause_ended_;
+    StopFlag stop_;
 };

@@ -296,7 +296,8 @@ private slots:
             write_newer(source + "/a.txt", "changed");
             window.manual_backup();
             QVERIFY(window.close());
-            QVERIFY(window.backup_worker->isFinished());
+            // Told to stop, not waited for: the thread ends by itself, the run never begun.
+            QVERIFY(window.backup_worker->wait(THREAD_WAIT_MS));
         }
         QCOMPARE(gui_copies.count.load(), 0);
 
