@@ -91,7 +91,7 @@ QString ScanEntry::path() const { return join_path(folder, name); }
 BackupWorker::BackupWorker(std::shared_ptr<SettingsMap> config, QObject *parent)
     : QThread(parent), config_(std::move(config)),
       // UTC: read once per copy, and the local zone costs a look at the zone file each time.
-      clock_([] { return QDateTime::currentDateTimeUtc(); }), wait_ms_(&BackupWorker::sleep_ms)
+      clock_([] { return QDateTime::currentDateTimeUtc(); }), wait_ms_([this](int ms) { pause(ms); })
 {
 }
 
@@ -236,10 +236,8 @@ FolderPair BackupWorker::folder_pair() const
 void BackupWorker::set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms)
 {
     clock_ = std::move(clock);
-    wait_ms_ = std::move(wait_ms);
+    wait_ms_ = wait_ms ? std::move(wait_ms) : [this](int ms) { pause(ms); };
 }
-
-void BackupWorker::sleep_ms(int ms) { QThread::msleep(ms); }
 
 void BackupWorker::set_file_time_tick(std::optional<qint64> tick_ns) { file_time_tick_ = tick_ns; }
 

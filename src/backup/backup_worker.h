@@ -117,15 +117,16 @@ public:
     QList<ScanEntry> get_all_files(const FolderPair &folders);
     QList<ScanEntry> get_changed_files(const FolderPair &folders);
 
-    // One run into a new timestamp folder; throws on a failure outside the per-file steps.
+    // One run into a new timestamp folder; throws on a failure outside the per-file steps,
+    // and CopyStopped when the worker is stopped during the run.
     void perform_backup();
     // Keeps the MAX_BACKUP_COUNT newest timestamp folders of the backup folder, never one
     // that holds the source folder; never throws, emits nothing.
     void cleanup_old_backups(const FolderPair &folders);
 
     // Seams for the clock that names timestamp folders and tells when a copy began, and
-    // for the wait until the clock's next second.
-    void set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms = &BackupWorker::sleep_ms);
+    // for the wait until the clock's next second (unset: a pause that a stop cuts short).
+    void set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms = {});
     // Seam for the tick of the source's file-system clock (ns); unset, it is asked of the file system.
     void set_file_time_tick(std::optional<qint64> tick_ns);
 
@@ -158,7 +159,6 @@ private:
     void forget_mod_time(const QString &path);
     RecordsByFolder saved_mod_times() const;
     void restore_mod_times(const RecordsByFolder &times);
-    static void sleep_ms(int ms);
     qint64 file_time_tick(const QString &path) const;
     // Whether a file scanned with status differs from what was recorded of it.
     bool changed_since(FileRecord &recorded, const QString &folder, const QString &name, const FileStatus &status,
