@@ -45,7 +45,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Thrown when a copy (or a run of them) was stopped: nothing of it got a name.
+// Thrown when a copy was stopped, with nothing of it named (and by a run of copies
+// stopped between two). No std::exception, so no handler of failed copies takes it.
 struct CopyStopped {};
 
 // What a copy listens to while it runs.

@@ -212,7 +212,7 @@ private slots:
         QFETCH(QStringList, tick_writes);
         QFETCH(int, waits);
         QFETCH(QByteArray, copied);
-        constexpr qint64 TICK_MS = 300;
+        constexpr qint64 TICK_MS = 500;  // longer than any hold-up between a write and the copy
         const QString source = folder + "/a.txt";
         fixture::write_file(source, "first version");
         if (settled)
