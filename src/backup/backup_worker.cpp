@@ -327,6 +327,9 @@ QList<ScanEntry> BackupWorker::scan(const FolderPair &folders, bool changed_only
     QMutexLocker lock(&times_mutex_);
     FolderCursor cursor(file_mod_times_);
     walk_source_files(source, skip, [&](const QString &folder, const QString &name, const FileStatus &status) {
+        // The walk of a large tree takes a while, and a file compared with its copy is read.
+        if (stop_.requested())
+            throw CopyStopped{};
         if (!status.folder && is_temp_file(name))
             return;
         // Listed at every run, changed or not: it has no copy.

@@ -407,13 +407,16 @@ private slots:
     // copy it did not make, and the next start copies what it left.
     void stop_ends_the_run_at_the_next_file_data()
     {
-        QTest::addColumn<bool>("during_a_copy");
-        QTest::newRow("between two files") << false;
-        QTest::newRow("during a copy") << true;
+        QTest::addColumn<QString>("stop_at");
+        QTest::addColumn<int>("copied");  // by the stopped run
+        QTest::newRow("start line, before the scan") << "start" << 0;
+        QTest::newRow("between two files") << "first copy" << 1;
+        QTest::newRow("during a copy") << "second read" << 1;
     }
     void stop_ends_the_run_at_the_next_file()
     {
-        QFETCH(bool, during_a_copy);
+        QFETCH(QString, stop_at);
+        QFETCH(int, copied);
         const QStringList names{"a.txt", "b.txt", "c.txt"};
         const auto write_all = [&](const QByteArray &content, qint64 seconds) {
             for (int i = 0; i < names.size(); ++i) {
@@ -430,21 +433,23 @@ private slots:
 
         record(worker);
         int reads = 0;
-        if (during_a_copy)
+        const auto stop = [&worker] { worker.request_stop(); };
+        if (stop_at == "start")
+            connect(&worker, &BackupWorker::status, this, stop, Qt::SingleShotConnection);
+        else if (stop_at == "first copy")
+            connect(&worker, &BackupWorker::backed_up, this, stop, Qt::SingleShotConnection);
+        else
             set_copy_read_hook([&](const QString &) {
                 if (++reads == 2)
-                    worker.request_stop();
+                    stop();
             });
-        else
-            connect(
-                &worker, &BackupWorker::backed_up, this, [&] { worker.request_stop(); }, Qt::SingleShotConnection);
         QVERIFY_THROWS_EXCEPTION(CopyStopped, run_at(worker, 60));
         set_copy_read_hook({});
-        QCOMPARE(events.filter("backed_up").size(), 1);
+        QCOMPARE(events.filter("backed_up").size(), copied);
         QCOMPARE(events.filter("Backup completed").size(), 0);
         QCOMPARE(events.filter("notification").size(), 0);
         const QStringList stopped_run = fixture::files_below(folder_at(60));
-        QCOMPARE(stopped_run.size(), 1);  // nothing of the copy dropped
+        QCOMPARE(stopped_run.size(), copied);  // nothing of the copy dropped
         const RecordedFiles after = worker.file_mod_times();
         QCOMPARE(after.keys(), before.keys());
         for (auto record = before.cbegin(); record != before.cend(); ++record)
@@ -455,7 +460,8 @@ private slots:
         record(next);
         run_at(next, 120);
         QStringList left = names;
-        left.removeAll(stopped_run.first());
+        for (const QString &name : stopped_run)
+            left.removeAll(name);
         QCOMPARE(fixture::files_below(folder_at(120)), left);
         for (const QString &name : names)
             QCOMPARE(fixture::read_file((left.contains(name) ? folder_at(120) : folder_at(60)) + "/" + name),
