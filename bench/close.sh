@@ -3,7 +3,8 @@
 # (wendlecove_close_probe: the program's own start-up, with a store that names the
 # folders), and prints the seconds from the close until the window was gone (goal: at
 # most 0.3) and until the process had ended (goal: at most 2), with what the stopped run
-# left in the backup folder. The tree: FILES files of 100 MiB of random data (default 40,
+# left in the backup folder (gone: its hide event; the close itself returns after the
+# settings are stored). The tree: FILES files of 100 MiB of random data (default 40,
 # 4000 MiB); the close comes once COPIES files (default 5) are copied. The backup folder
 # lies on the same disk as the tree, under TMPDIR. Prints the worst of RUNS closes.
 # Usage: bench/close.sh [path/to/wendlecove_close_probe]   (RUNS=3 by default)

@@ -2,14 +2,15 @@
 // settings of the store that HOME and XDG_CONFIG_HOME lead to) and, once the first run of
 // its backup worker has copied COPIES files, closes the main window as the user would.
 // Prints the moment of the close (CLOCK_REALTIME, ns), the seconds until the window was
-// gone, the files the run had copied by then and whether the worker still ran, and at
-// the end the seconds from the close until run_wendlecove returned.
+// gone (its hide event) and until the close returned, the files the run had copied by then and whether the worker still
+// ran, and at the end the seconds from the close until run_wendlecove returned.
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "backup/backup_worker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTimer>
 
 #include <atomic>
@@ -22,6 +23,18 @@ namespace {
 std::atomic<int> copied{0};
 int close_after = 1;
 QElapsedTimer since_close;
+double hidden_after = -1;  // seconds from the close to the window's hide event
+
+// Notes when the window is hidden: it may be before the close returns.
+class HideWatch : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && hidden_after < 0 && since_close.isValid())
+            hidden_after = since_close.nsecsElapsed() / 1e9;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 long long realtime_ns()
 {
@@ -56,12 +69,15 @@ void close_when_the_run_is_under_way()
         if (copied < close_after)
             return;
         poll->stop();
+        window->installEventFilter(new HideWatch);
         const long long closed_at = realtime_ns();
         since_close.start();
         window->close();
-        const double gone = since_close.nsecsElapsed() / 1e9;
-        std::printf("close_at_ns %lld\nwindow_gone_s %.6f visible %d\ncopied_at_close %d worker_running %d\n",
-                    closed_at, gone, int(window->isVisible()), copied.load(), int(window->backup_worker->isRunning()));
+        const double returned = since_close.nsecsElapsed() / 1e9;
+        std::printf("close_at_ns %lld\nwindow_gone_s %.6f close_returned_s %.6f visible %d\n"
+                    "copied_at_close %d worker_running %d\n",
+                    closed_at, hidden_after, returned, int(window->isVisible()), copied.load(),
+                    int(window->backup_worker->isRunning()));
         std::fflush(stdout);
     });
     poll->start(5);

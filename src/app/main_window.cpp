@@ -79,8 +79,10 @@ void MainWindow::construct()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The window goes at once; a run in progress ends at its next file, and the program
+    // The window goes at once, before the store's flush, which may wait behind a run's
+    // flush to the same disk; a run in progress ends at its next file, and the program
     // ends once the worker's thread has.
+    hide();
     stop_threads(ThreadWait::Later);
     if (update_backup_history_timer)
         update_backup_history_timer->stop();
