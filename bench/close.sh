@@ -48,6 +48,8 @@ for run in $(seq "$runs"); do
     gone=$(awk '/^window_gone_s/ { print $2 }' "$work/probe.out")
     awk -v a="$ended_ns" -v b="$closed_ns" 'BEGIN { printf "%.6f\n", (a - b) / 1e9 }' >>"$work/end.times"
     echo "$gone" >>"$work/gone.times"
+    awk '/close_returned_s/ { for (i = 1; i < NF; ++i) if ($i == "close_returned_s") print $(i + 1) }' \
+        "$work/probe.out" >>"$work/returned.times"
     named=$(find "$backup" -type f | wc -l)
     unnamed=$(find "$backup" -name '.~wendlecove-*' | wc -l)
     printf 'close %d: %s; copies named in the backup folder: %d, temporary names: %d\n' "$run" \
@@ -56,4 +58,5 @@ done
 worst() { sort -g | tail -1; }
 printf 'tree: %d files, %d MiB; closed after %d copies\n' "$files" "$((files * 100))" "$copies"
 printf 'close to window gone, worst:   %.4f s (goal: at most 0.3)\n' "$(worst <"$work/gone.times")"
+printf 'close returned, worst:          %.4f s\n' "$(worst <"$work/returned.times")"
 printf 'close to process end, worst:   %.4f s (goal: at most 2)\n' "$(worst <"$work/end.times")"
