@@ -7,6 +7,7 @@ int bench_diff(int argc, char **argv);
 int bench_extract(int argc, char **argv);
 int bench_rescan(int argc, char **argv);
 int bench_seed(int argc, char **argv);
+int bench_torn(int argc, char **argv);
 int bench_watch(int argc, char **argv);
 
 const SubCommand SUB_COMMANDS[] = {
@@ -16,6 +17,7 @@ const SubCommand SUB_COMMANDS[] = {
     {"extract", bench_extract, "FILE   (the text that stands for FILE in a comparison)"},
     {"rescan", bench_rescan, "SRC   (record the times of SRC's files, then one incremental scan)"},
     {"seed", bench_seed, "SRC BACKUP   (record the files of SRC whose newest copy under BACKUP is current)"},
+    {"torn", bench_torn, "DIR BACKUP COPIES   (full backup runs of a file in DIR whose pages are rewritten meanwhile)"},
     {"watch", bench_watch, "DIR   (seconds taken to set up the recursive watch of DIR)"},
     {nullptr, nullptr, nullptr},
 };

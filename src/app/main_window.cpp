@@ -79,7 +79,11 @@ void MainWindow::construct()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    stop_threads();
+    // The window goes at once, before the store's flush, which may wait behind a run's
+    // flush to the same disk; a run in progress ends at its next file, and the program
+    // ends once the worker's thread has.
+    hide();
+    stop_threads(ThreadWait::Later);
     if (update_backup_history_timer)
         update_backup_history_timer->stop();
     const QString source = config->value(SOURCE_FOLDER_KEY).toString();
@@ -91,19 +95,24 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::stop_threads()
+void MainWindow::stop_threads(ThreadWait wait)
 {
     if (monitor) {
         monitor->stop();
         // Its thread ends right after stop; the object must not go before it.
-        monitor->wait();
+        if (wait == ThreadWait::Now)
+            monitor->wait();
         is_monitor_running = false;
     }
     if (!backup_worker)
         return;
-    // Returns once a run in progress has finished. A request not yet taken is left: the
-    // next start finds the files it was about without a copy of their state and copies them.
-    backup_worker->stop();
+    // A run in progress ends at its next file and reports no completion. What it left,
+    // and a request not yet taken, the next start finds without a copy of their state
+    // and copies.
+    if (wait == ThreadWait::Now)
+        backup_worker->stop();
+    else
+        backup_worker->request_stop();
 }
 
 void MainWindow::load_settings() { read_stored_settings(*settings, *config); }

@@ -165,8 +165,10 @@ private:
     QWidget *create_settings_tab();
     // Decides the initial look from the settings map alone.
     bool auto_start_applies() const;
-    // Stops the monitor, then the worker, waiting for each thread.
-    void stop_threads();
+    // Stops the monitor, then the worker, waiting for each thread; Later only tells them
+    // to stop (the window's destruction waits for them), so a close never waits on a run.
+    enum class ThreadWait { Now, Later };
+    void stop_threads(ThreadWait wait = ThreadWait::Now);
     // Runs one re-texting operation's steps; a failure ends them and is logged
     // with log_key, never shown.
     static void retext_guarded(const char *log_key, const std::function<void()> &steps);

@@ -33,7 +33,7 @@ void MainWindow::select_source_folder()
         set_monitor_look(MonitorLook::Stopped);
     }
     if (backup_worker)
-        backup_worker->stop();  // returns once a run in progress has finished
+        backup_worker->stop();  // a run in progress ends at its next file
     // Still the old folder_changed and the stopped worker, so a full backup it had due
     // passes on. A failure is reported; the folder is in use all the same.
     const BackupWorker *old_worker = backup_worker.get();

@@ -167,7 +167,7 @@ void MainWindow::reset_settings()
     is_monitor_running = false;
     set_monitor_look(MonitorLook::Stopped);
     if (backup_worker) {
-        backup_worker->stop();  // returns once a run in progress has finished
+        backup_worker->stop();  // a run in progress ends at its next file
         // What it had not begun was meant for the folders just cleared.
         backup_worker->discard_pending();
     }

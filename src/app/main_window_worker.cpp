@@ -21,7 +21,7 @@ void MainWindow::init_backup_worker(bool full_backup_due)
         return;
 
     if (backup_worker)
-        backup_worker->stop();  // returns once a run in progress has finished
+        backup_worker->stop();  // a run in progress ends at its next file
     // Listed before the old worker is let go: a folder that cannot be listed leaves it in
     // place, with what it still owes, for the next attempt.
     const bool earlier_runs = QFileInfo::exists(backup) && !list_timestamp_folders(backup).isEmpty();

@@ -1,7 +1,6 @@
 #include "backup/backup_layout.h"
 
 #include "backup/timestamp_folders.h"
-#include "base/file_copy.h"
 #include "base/folder_id.h"
 #include "base/join_path.h"
 
@@ -20,7 +19,6 @@
 #include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -197,38 +195,6 @@ bool same_file_time(qint64 source_ns, qint64 copy_ns, const FileTimeResolution &
         resolution_ns = std::max(resolution_ns, COARSE_NS);
     const qint64 difference = source_ns > copy_ns ? source_ns - copy_ns : copy_ns - source_ns;
     return difference < std::max<qint64>(resolution_ns, 1);
-}
-
-qint64 stamping_tick_ns(qint64 time_ns, qint64 tick_ns)
-{
-    return time_ns % SECOND_NS == 0 ? std::max(tick_ns, COARSE_NS) : tick_ns;
-}
-
-bool within_tick(qint64 time_ns, qint64 moment_ns, qint64 tick_ns)
-{
-    return time_ns >= moment_ns - stamping_tick_ns(time_ns, tick_ns);
-}
-
-FileTimeResolution file_time_resolution(const QString &path)
-{
-    struct statfs info;
-    if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    const auto type = static_cast<unsigned long>(info.f_type);
-    if (keeps_nanosecond_times(type))
-        return {1, true};
-    switch (type) {
-    case 0x4d44:  // FAT
-        return {COARSE_NS};
-    case 0x2011bab0:  // exFAT
-        return {10'000'000};
-    case 0x5346544e:  // NTFS
-    case 0x7366746e:  // ntfs3
-    case 0xff534d42:  // CIFS
-    case 0xfe534d42:  // SMB2
-        return {100};
-    default: return {};
-    }
 }
 
 QHash<QString, QString> current_copies(const QString &source_folder, const QString &backup_folder,

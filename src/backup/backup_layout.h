@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_system_times.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -63,24 +65,7 @@ QHash<QString, QString> current_copies(const QString &source_folder, const QStri
                                        const QHash<QString, FileState> &files, qint64 tick_ns,
                                        const std::function<bool()> &stopped);
 
-// How the file system holding a copy keeps modification times.
-struct FileTimeResolution {
-    qint64 step_ns = 1;  // what a time set on a file keeps of its digits
-    bool exact = false;  // of a type known to keep times to the nanosecond, so compared exactly
-};
-
 // Whether a copy's modification time stands for the source's, given how the backup file
 // system keeps times. Unless it is known to keep nanoseconds, whole seconds on the copy
 // of a time with a fraction tell of a coarse file system whatever it reports of itself.
 bool same_file_time(qint64 source_ns, qint64 copy_ns, const FileTimeResolution &resolution);
-
-// How the file system holding path keeps modification times (its resolution, not the
-// tick of the clock that stamps writes, file_time_tick_ns).
-FileTimeResolution file_time_resolution(const QString &path);
-
-// The tick of the clock that stamped time_ns, given the file system's: whole seconds
-// tell of a coarse clock whatever the file system reports.
-qint64 stamping_tick_ns(qint64 time_ns, qint64 tick_ns);
-
-// Whether a file time lies within one tick of moment, or after it.
-bool within_tick(qint64 time_ns, qint64 moment_ns, qint64 tick_ns);

@@ -9,7 +9,6 @@
 #include "base/source_walk.h"
 #include "i18n/translations.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -92,7 +91,7 @@ QString ScanEntry::path() const { return join_path(folder, name); }
 BackupWorker::BackupWorker(std::shared_ptr<SettingsMap> config, QObject *parent)
     : QThread(parent), config_(std::move(config)),
       // UTC: read once per copy, and the local zone costs a look at the zone file each time.
-      clock_([] { return QDateTime::currentDateTimeUtc(); }), wait_ms_(&BackupWorker::sleep_ms)
+      clock_([] { return QDateTime::currentDateTimeUtc(); }), wait_ms_([this](int ms) { pause(ms); })
 {
 }
 
@@ -100,24 +99,20 @@ BackupWorker::~BackupWorker() { stop(); }
 
 void BackupWorker::request_backup() { force_backup = true; }
 
+void BackupWorker::request_stop()
+{
+    running = false;
+    stop_.request();
+}
+
 void BackupWorker::stop()
 {
-    {
-        QMutexLocker lock(&pause_mutex_);
-        running = false;
-        pause_ended_.wakeAll();
-    }
+    request_stop();
     if (QThread::currentThread() != this)
         wait();
 }
 
-void BackupWorker::pause(unsigned long ms)
-{
-    QMutexLocker lock(&pause_mutex_);
-    const QDeadlineTimer deadline(ms);
-    while (running && !deadline.hasExpired())
-        pause_ended_.wait(&pause_mutex_, deadline);
-}
+void BackupWorker::pause(unsigned long ms) { stop_.sleep_for(qint64(ms)); }
 
 void BackupWorker::request_full_backup()
 {
@@ -241,10 +236,8 @@ FolderPair BackupWorker::folder_pair() const
 void BackupWorker::set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms)
 {
     clock_ = std::move(clock);
-    wait_ms_ = std::move(wait_ms);
+    wait_ms_ = wait_ms ? std::move(wait_ms) : [this](int ms) { pause(ms); };
 }
-
-void BackupWorker::sleep_ms(int ms) { QThread::msleep(ms); }
 
 void BackupWorker::set_file_time_tick(std::optional<qint64> tick_ns) { file_time_tick_ = tick_ns; }
 
@@ -334,6 +327,9 @@ QList<ScanEntry> BackupWorker::scan(const FolderPair &folders, bool changed_only
     QMutexLocker lock(&times_mutex_);
     FolderCursor cursor(file_mod_times_);
     walk_source_files(source, skip, [&](const QString &folder, const QString &name, const FileStatus &status) {
+        // The walk of a large tree takes a while, and a file compared with its copy is read.
+        if (stop_.requested())
+            throw CopyStopped{};
         if (!status.folder && is_temp_file(name))
             return;
         // Listed at every run, changed or not: it has no copy.
@@ -455,10 +451,13 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
     qsizetype handled = 0;
     int failed = 0;
     const qint64 tick = file_time_tick(source);
+    const CopyControl control{&stop_, file_time_tick_};
     // Entries come folder by folder: each copy folder is found and made once.
     QString made_for;  // the source folder whose copy folder is made_folder; empty after a failure
     QString made_folder;
     for (const ScanEntry &entry : entries) {
+        if (stop_.requested())
+            throw CopyStopped{};
         const QString source_path = entry.path();
         try {
             // Nothing to copy from: it fails as a copy does, at every run.
@@ -472,7 +471,8 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
             }
             const QString copy_path = join_path(made_folder, entry.name);
             const ModTime began = clock_().toMSecsSinceEpoch() * 1'000'000;
-            const CopiedFile copied = copy_file_with_metadata(source_path, copy_path);
+            const CopiedFile copied =
+                copy_file_with_metadata(source_path, copy_path, CopySync::Unsynced, TargetLink::Replace, control);
             emit backed_up(source_path, copy_path);
             // A write within the same tick of the file system's clock as the copy may leave
             // the time as it was: the next scan compares such a file with this copy.
@@ -489,6 +489,9 @@ int BackupWorker::copy_entries(const QList<ScanEntry> &entries, const QString &s
         ++handled;
         emit progress(int(double(handled) / double(total) * 100.0));
     }
+    // The flush and the report after it serve only a run that completes.
+    if (stop_.requested())
+        throw CopyStopped{};
     return failed;
 }
 
@@ -501,7 +504,8 @@ void BackupWorker::cleanup_old_backups(const FolderPair &folders)
             return;
         // Names follow the order of runs, so the first ones are the oldest runs.
         const QStringList runs = list_timestamp_folders(backup);
-        for (qsizetype i = 0; i < folders_removed_by_cleanup(runs.size()); ++i) {
+        // What a stop leaves the next run's clean-up removes.
+        for (qsizetype i = 0; i < folders_removed_by_cleanup(runs.size()) && !stop_.requested(); ++i) {
             const QString &path = runs.at(i);
             const auto report_failure = [&path](const QString &reason) {
                 logger().error(QStringLiteral("Failed to remove old backup ") + path + QStringLiteral(": ") + reason);
@@ -540,6 +544,11 @@ void BackupWorker::run()
             }
             pause(PASS_PAUSE_MS);
             continue;
+        } catch (const CopyStopped &) {
+            // Nothing to report; the request stays owed, for a worker that takes over.
+            if (taken)
+                force_backup = true;
+            break;
         } catch (const std::exception &error) {
             error_text = QString::fromUtf8(error.what());
         } catch (...) {

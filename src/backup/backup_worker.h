@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/settings_map.h"
+#include "base/stop_flag.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -8,7 +9,6 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -65,8 +65,11 @@ public:
     // Asks for one run; requests made while idle merge into one, a request made
     // during a run leads to one more run after it.
     void request_backup();
-    // Ends the loop and waits for the thread; a run in progress is finished first, a
-    // pause ends at once. Safe to repeat.
+    // Ends the loop: a pause ends at once, a run in progress at its next file, a copy in
+    // progress is dropped unnamed. The run reports no completion and takes back what its
+    // scan recorded, so the files it left are seen again. Safe to repeat, from any thread.
+    void request_stop();
+    // request_stop, then waits for the thread.
     void stop();
     // Backup Now: the next run copies every eligible file.
     void request_full_backup();
@@ -114,15 +117,16 @@ public:
     QList<ScanEntry> get_all_files(const FolderPair &folders);
     QList<ScanEntry> get_changed_files(const FolderPair &folders);
 
-    // One run into a new timestamp folder; throws on a failure outside the per-file steps.
+    // One run into a new timestamp folder; throws on a failure outside the per-file steps,
+    // and CopyStopped when the worker is stopped during the run.
     void perform_backup();
     // Keeps the MAX_BACKUP_COUNT newest timestamp folders of the backup folder, never one
     // that holds the source folder; never throws, emits nothing.
     void cleanup_old_backups(const FolderPair &folders);
 
     // Seams for the clock that names timestamp folders and tells when a copy began, and
-    // for the wait until the clock's next second.
-    void set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms = &BackupWorker::sleep_ms);
+    // for the wait until the clock's next second (unset: a pause that a stop cuts short).
+    void set_clock(std::function<QDateTime()> clock, std::function<void(int ms)> wait_ms = {});
     // Seam for the tick of the source's file-system clock (ns); unset, it is asked of the file system.
     void set_file_time_tick(std::optional<qint64> tick_ns);
 
@@ -155,7 +159,6 @@ private:
     void forget_mod_time(const QString &path);
     RecordsByFolder saved_mod_times() const;
     void restore_mod_times(const RecordsByFolder &times);
-    static void sleep_ms(int ms);
     qint64 file_time_tick(const QString &path) const;
     // Whether a file scanned with status differs from what was recorded of it.
     bool changed_since(FileRecord &recorded, const QString &folder, const QString &name, const FileStatus &status,
@@ -169,6 +172,5 @@ private:
     std::function<void(int ms)> wait_ms_;
     std::optional<qint64> file_time_tick_;
     bool look_on_start_ = false;
-    QMutex pause_mutex_;
-    QWaitCondition pause_ended_;
+    StopFlag stop_;
 };

@@ -1,5 +1,8 @@
 #include "base/file_copy.h"
 
+#include "base/file_system_times.h"
+#include "base/stop_flag.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -88,19 +91,24 @@ private:
     int fd_;
 };
 
-// Which side of a copy failed, for the error text.
-enum class Side { none, source, target };
+// Which side of a copy failed, for the error text, or that it was stopped.
+enum class Side { none, source, target, stopped };
+
+// Kernel copies go in steps of this size, so a stop is seen between them.
+constexpr qint64 KERNEL_CHUNK = 4 * 1024 * 1024;
 
 // Copies length bytes at offset of from to the same offset of to. copy_file_range lets
 // the kernel copy (or share extents); where it cannot, plain reads and writes do, and
 // kernel_copy remembers that for the next range. Returns the side that failed, with
 // errno set. A source that ends early stops the copy; the caller's check sees it shrank.
-Side copy_range(int from, int to, qint64 offset, qint64 length, bool &kernel_copy)
+Side copy_range(int from, int to, qint64 offset, qint64 length, bool &kernel_copy, const StopFlag &stop)
 {
     const qint64 end = offset + length;
     while (kernel_copy && offset < end) {
+        if (stop.requested())
+            return Side::stopped;
         loff_t in = offset, out = offset;
-        const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(end - offset), 0);
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(std::min(end - offset, KERNEL_CHUNK)), 0);
         if (n > 0) {
             offset += n;
             continue;
@@ -116,6 +124,8 @@ Side copy_range(int from, int to, qint64 offset, qint64 length, bool &kernel_cop
     }
     char buffer[128 * 1024];
     while (offset < end) {
+        if (stop.requested())
+            return Side::stopped;
         const ssize_t n = ::pread(from, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), end - offset)), offset);
         if (n == 0)
             return Side::none;
@@ -140,7 +150,7 @@ Side copy_range(int from, int to, qint64 offset, qint64 length, bool &kernel_cop
 
 // Copies the first size bytes. The data of a sparse source is copied range by range,
 // so its holes stay holes (copy_file_range alone would write them out as zeros).
-Side copy_content(int from, int to, qint64 size, bool sparse)
+Side copy_content(int from, int to, qint64 size, bool sparse, const StopFlag &stop)
 {
     bool kernel_copy = true;
     qint64 offset = 0;
@@ -160,7 +170,7 @@ Side copy_content(int from, int to, qint64 size, bool sparse)
         }
         if (offset >= size)
             break;
-        const Side failed = copy_range(from, to, offset, data_end - offset, kernel_copy);
+        const Side failed = copy_range(from, to, offset, data_end - offset, kernel_copy, stop);
         if (failed != Side::none)
             return failed;
         offset = data_end;
@@ -177,13 +187,52 @@ bool same_version(const struct stat &a, const struct stat &b)
            && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-std::function<void(const QString &)> &read_hook()
+struct Hooks {
+    std::function<void(const QString &)> read, tick;
+};
+
+Hooks &hooks()
 {
-    static std::function<void(const QString &)> hook;
-    return hook;
+    static Hooks hooks;
+    return hooks;
+}
+
+void call(const std::function<void(const QString &)> &hook, const QString &source)
+{
+    if (hook)
+        hook(source);
 }
 
 constexpr int MAX_READS = 3;
+constexpr qint64 SECOND_NS = 1'000'000'000;
+// The coarse clock that stamps file times lags the real clock by up to one jiffy
+// (HZ=100 at the slowest).
+constexpr qint64 JIFFY_NS = 10'000'000;
+
+qint64 nanoseconds(const struct timespec &time) { return qint64(time.tv_sec) * SECOND_NS + time.tv_nsec; }
+
+qint64 now_ns()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+// Whether the files a and b, open for reading, hold the same first size bytes.
+bool same_bytes(int a, int b, qint64 size)
+{
+    static constexpr size_t CHUNK = 64 * 1024;
+    std::unique_ptr<char[]> buffers(new char[2 * CHUNK]);
+    for (qint64 offset = 0; offset < size;) {
+        const size_t want = size_t(std::min<qint64>(qint64(CHUNK), size - offset));
+        const ssize_t n = ::pread(a, buffers.get(), want, offset);
+        if (n <= 0 || ::pread(b, buffers.get() + CHUNK, size_t(n), offset) != n
+            || std::memcmp(buffers.get(), buffers.get() + CHUNK, size_t(n)) != 0)
+            return false;
+        offset += n;
+    }
+    return true;
+}
 
 // A file being written that has no real name yet: an unnamed file (O_TMPFILE) where the
 // file system offers one, else a temporary name that matches the temporary-name rules,
@@ -192,7 +241,8 @@ class PendingFile {
 public:
     explicit PendingFile(const QByteArray &folder) : folder_(folder)
     {
-        fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        // Readable, so a copy can be compared with its source before it is named.
+        fd_ = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
             temp_name_ = folder + TEMP_PATTERN;
             fd_ = ::mkostemps(temp_name_.data(), TEMP_SUFFIX_LENGTH, O_CLOEXEC);
@@ -251,6 +301,31 @@ private:
     int fd_ = -1;
 };
 
+// A write within the tick of the clock that stamped the source's change time leaves both
+// times as they were, so the stat around the read proves nothing then. Once that tick
+// has passed, a later write would show: the source must still have the state it had and
+// the content copied. Files untouched for a tick of the read's start pass at once.
+// Throws CopyStopped when stopped during the wait.
+bool settled(int source, const struct stat &read, int copy, qint64 read_began, qint64 tick_ns, StopFlag &stop,
+             const QString &source_path)
+{
+    const qint64 changed = nanoseconds(read.st_ctim);
+    const qint64 settle = stamping_tick_ns(changed, tick_ns) + JIFFY_NS;
+    if (changed < read_began - settle)
+        return true;
+    call(hooks().tick, source_path);
+    // At most one tick: a change time ahead of the clock tells of a clock set back, and
+    // any write now stamps another time.
+    const qint64 wait_ns = std::clamp<qint64>(changed + settle - now_ns(), 0, settle);
+    if (stop.sleep_for((wait_ns + 999'999) / 1'000'000))
+        throw CopyStopped{};
+    struct stat now;
+    if (::fstat(source, &now) != 0 || !same_version(read, now))
+        return false;
+    // The content is read whole; a write meanwhile shows in the times now.
+    return same_bytes(source, copy, read.st_size) && ::fstat(source, &now) == 0 && same_version(read, now);
+}
+
 // A link standing at the target names the file to replace: that file gets the new
 // content and the link stays, as a copy written through the link would leave them.
 // A broken link has no such file and is replaced itself.
@@ -270,7 +345,8 @@ QString file_behind_link(const QString &target)
 
 }  // namespace
 
-CopiedFile copy_file_with_metadata(const QString &source, const QString &given_target, CopySync sync, TargetLink link)
+CopiedFile copy_file_with_metadata(const QString &source, const QString &given_target, CopySync sync, TargetLink link,
+                                   const CopyControl &control)
 {
     const QByteArray source_name = QFile::encodeName(source);
     struct stat before;
@@ -288,7 +364,11 @@ CopiedFile copy_file_with_metadata(const QString &source, const QString &given_t
     const QString target = link == TargetLink::Follow ? file_behind_link(given_target) : given_target;
     const QString folder = QFileInfo(target).path();
     const QByteArray folder_name = QFile::encodeName(folder);
+    const qint64 tick = control.tick_ns ? *control.tick_ns : file_time_tick_ns(input.get());
+    StopFlag never;  // a copy nobody stops still waits on a flag, never in a plain sleep
+    StopFlag &stop = control.stop ? *control.stop : never;
     for (int read = 1;; ++read) {
+        const qint64 read_began = now_ns();
         struct stat info;
         if (::fstat(input.get(), &info) != 0)
             fail("Cannot read", source, errno);
@@ -299,18 +379,19 @@ CopiedFile copy_file_with_metadata(const QString &source, const QString &given_t
         if (output.fd() < 0)
             fail("Cannot create a file in", folder, errno);
         const bool sparse = qint64(info.st_blocks) * 512 < qint64(info.st_size);
-        const Side failed = copy_content(input.get(), output.fd(), info.st_size, sparse);
+        const Side failed = copy_content(input.get(), output.fd(), info.st_size, sparse, stop);
         if (failed == Side::source)
             fail("Cannot read", source, errno);
         if (failed == Side::target)
             fail("Cannot write", target, errno);
-        if (read_hook())
-            read_hook()(source);
+        call(hooks().read, source);
+        if (failed == Side::stopped || stop.requested())
+            throw CopyStopped{};
         // A write during the read leaves part old, part new content: never a version.
         struct stat after;
         if (::fstat(input.get(), &after) != 0)
             fail("Cannot read", source, errno);
-        if (!same_version(info, after)) {
+        if (!same_version(info, after) || !settled(input.get(), info, output.fd(), read_began, tick, stop, source)) {
             if (read == MAX_READS)
                 throw std::runtime_error(
                     QStringLiteral("'%1' changed while it was being copied").arg(source).toStdString());
@@ -331,7 +412,9 @@ CopiedFile copy_file_with_metadata(const QString &source, const QString &given_t
     }
 }
 
-void set_copy_read_hook(std::function<void(const QString &source)> hook) { read_hook() = std::move(hook); }
+void set_copy_read_hook(std::function<void(const QString &source)> hook) { hooks().read = std::move(hook); }
+
+void set_copy_tick_hook(std::function<void(const QString &source)> hook) { hooks().tick = std::move(hook); }
 
 bool same_content(const QString &a, const QString &b)
 {
@@ -342,17 +425,7 @@ bool same_content(const QString &a, const QString &b)
         || ::fstat(second.get(), &second_info) != 0 || !S_ISREG(first_info.st_mode) || !S_ISREG(second_info.st_mode)
         || first_info.st_size != second_info.st_size)
         return false;
-    static constexpr size_t CHUNK = 64 * 1024;
-    std::unique_ptr<char[]> buffers(new char[2 * CHUNK]);
-    for (qint64 offset = 0; offset < qint64(first_info.st_size);) {
-        const size_t want = size_t(std::min<qint64>(qint64(CHUNK), qint64(first_info.st_size) - offset));
-        const ssize_t n = ::pread(first.get(), buffers.get(), want, offset);
-        if (n <= 0 || ::pread(second.get(), buffers.get() + CHUNK, size_t(n), offset) != n
-            || std::memcmp(buffers.get(), buffers.get() + CHUNK, size_t(n)) != 0)
-            return false;
-        offset += n;
-    }
-    return true;
+    return same_bytes(first.get(), second.get(), first_info.st_size);
 }
 
 void flush_file_system(const QString &path)
@@ -360,33 +433,6 @@ void flush_file_system(const QString &path)
     Descriptor folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 || ::syncfs(folder.get()) != 0)
         fail("Cannot write to the disk", path, errno);
-}
-
-qint64 file_time_tick_ns(const QString &path)
-{
-    // One jiffy at the slowest kernel timer (HZ=100): the coarse clock that stamps times.
-    constexpr qint64 FINE_TICK_NS = 10'000'000;
-    constexpr qint64 COARSE_TICK_NS = 2'000'000'000;
-    struct statfs info;
-    if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
-        return COARSE_TICK_NS;
-    return keeps_nanosecond_times(static_cast<unsigned long>(info.f_type)) ? FINE_TICK_NS : COARSE_TICK_NS;
-}
-
-bool keeps_nanosecond_times(unsigned long file_system_type)
-{
-    switch (file_system_type) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x9123683E:  // btrfs
-    case 0x58465342:  // xfs
-    case 0x01021994:  // tmpfs
-    case 0xF2F52010:  // f2fs
-    case 0x2FC12FC1:  // zfs
-    case 0xCA451A4E:  // bcachefs
-    case 0x794C7630:  // overlayfs, whose times are those of the file systems below
-        return true;
-    default: return false;
-    }
 }
 
 void make_folders(const QString &path)

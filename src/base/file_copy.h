@@ -4,7 +4,10 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
+
+class StopFlag;
 
 // Copies one regular file (a link to a file is followed) with its content, holes,
 // permission bits and access and modification times to the nanosecond. The data goes
@@ -14,6 +17,10 @@
 // folder as source fails at once instead of blocking.
 // A source that changes while it is read (size, modification or change time) is read
 // again, at most twice more; a copy that stands is always one whole version of it.
+// Where the source was changed within one tick of its file system's clock of the read,
+// a write in that tick may show in neither time: the copy gets its name only once the
+// tick has passed and the source still has its state and the content copied (else it
+// is read again). A file untouched for a tick costs no wait.
 // Returns the source's modification time and size as the copy carries them. Throws
 // std::runtime_error with a readable text (UTF-8) on any failure, after removing the
 // temporary file.
@@ -38,12 +45,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-CopiedFile copy_file_with_metadata(const QString &source, const QString &target, CopySync sync = CopySync::Unsynced,
-                                   TargetLink link = TargetLink::Replace);
+// Thrown when a copy was stopped, with nothing of it named (and by a run of copies
+// stopped between two). No std::exception, so no handler of failed copies takes it.
+struct CopyStopped {};
 
-// Seam for tests: called with the source path each time its data has been read,
-// before the check that it did not change meanwhile. Not for use while copies run.
+// What a copy listens to while it runs.
+struct CopyControl {
+    // A stop abandons the copy between two chunks or in its wait for the tick
+    // (CopyStopped); none: the copy runs to its end.
+    StopFlag *stop = nullptr;
+    // The tick of the source's file-system clock; unset, it is asked of the file system.
+    std::optional<qint64> tick_ns;
+};
+
+CopiedFile copy_file_with_metadata(const QString &source, const QString &target, CopySync sync = CopySync::Unsynced,
+                                   TargetLink link = TargetLink::Replace, const CopyControl &control = {});
+
+// Seams for tests, not for use while copies run. Each is called with the source path:
+// the read hook each time its data has been read, before the check that it did not
+// change meanwhile; the tick hook each time the copy begins to wait out the tick.
 void set_copy_read_hook(std::function<void(const QString &source)> hook);
+void set_copy_tick_hook(std::function<void(const QString &source)> hook);
 
 // Whether two files hold the same bytes (sizes compared first); false when either
 // cannot be read.
@@ -52,16 +74,6 @@ bool same_content(const QString &a, const QString &b);
 // Flushes the file system that holds path (every file and folder written there) to the
 // disk. Throws std::runtime_error with the system's text when that fails.
 void flush_file_system(const QString &path);
-
-// The step of the clock by which the file system holding path stamps file times:
-// a few milliseconds where times carry nanoseconds, 2 s where they may carry whole
-// (FAT: even) seconds, and for any file system this code does not know.
-qint64 file_time_tick_ns(const QString &path);
-
-// Whether a file system, by its statfs type, is one known to keep file times to the
-// nanosecond, as set and as stamped (ext4, btrfs, xfs, tmpfs...). Of any other, FUSE
-// ones included, what it reports of itself is not to be trusted.
-bool keeps_nanosecond_times(unsigned long file_system_type);
 
 // Creates path with its missing parents; an existing folder (or link to one) is fine.
 // Throws std::runtime_error naming the part that is in the way or cannot be made.

@@ -5,12 +5,14 @@
 #include "backup/backup_worker.h"
 #include "backup/folder_monitor.h"
 #include "backup_window_fixture.h"
+#include "base/file_copy.h"
 #include "support/test_environment.h"
 #include "window_test_helpers.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QSemaphore>
 
 #include <atomic>
 
@@ -296,7 +298,8 @@ private slots:
             write_newer(source + "/a.txt", "changed");
             window.manual_backup();
             QVERIFY(window.close());
-            QVERIFY(window.backup_worker->isFinished());
+            // Told to stop, not waited for: the thread ends by itself, the run never begun.
+            QVERIFY(window.backup_worker->wait(THREAD_WAIT_MS));
         }
         QCOMPARE(gui_copies.count.load(), 0);
 
@@ -306,6 +309,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(holds_copy(backup, "a.txt", "changed"), THREAD_WAIT_MS);
         QVERIFY(next.close());
         QCOMPARE(gui_copies.count.load(), 0);
+        QVERIFY(DialogScript::current().boxes().isEmpty());
+    }
+
+    // The close never waits on a run: the copy in progress is dropped, the run reports
+    // no completion, and the next start copies every file it left.
+    void close_during_a_run_leaves_the_rest_to_the_next_start()
+    {
+        TestEnvironment &environment = TestEnvironment::current();
+        const QString source = environment.make_folder("busy_source");
+        const QString backup = environment.make_folder("busy_backup");
+        for (const char *name : {"a.txt", "b.txt", "c.txt"})
+            write_file(source + "/" + name, name);
+        write_quiet_store(source, backup);
+        QSemaphore entered, release;
+        // Holds the worker's thread in the middle of its first copy.
+        set_copy_read_hook([&, first = true](const QString &) mutable {
+            if (!std::exchange(first, false))
+                return;
+            entered.release();
+            release.acquire();
+        });
+        {
+            MainWindow window;
+            window.init_backup_worker();
+            QVERIFY(entered.tryAcquire(1, THREAD_WAIT_MS));
+            QVERIFY(window.close());  // returns while the copy is held
+            QVERIFY(window.backup_worker->isRunning());
+            release.release();
+            QVERIFY(window.backup_worker->wait(THREAD_WAIT_MS));
+            QCoreApplication::processEvents();
+            QVERIFY(window.status_bar->toPlainText().contains("Performing incremental backup"));
+            QVERIFY(!window.status_bar->toPlainText().contains("Backup completed"));
+            QVERIFY(!window.status_bar->toPlainText().contains("Backup error"));
+            QVERIFY(list_timestamp_folders(backup).isEmpty());  // nothing named, the empty run folder gone
+        }
+        set_copy_read_hook({});
+
+        MainWindow next;
+        next.init_backup_worker();
+        QTRY_VERIFY_WITH_TIMEOUT(status_lines(next.status_bar).filter("Backup completed successfully").size() == 1,
+                                 THREAD_WAIT_MS);
+        for (const char *name : {"a.txt", "b.txt", "c.txt"})
+            QVERIFY(holds_copy(backup, name, name));
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
 

@@ -110,8 +110,11 @@ private slots:
         QCOMPARE(gate.runs.load(), 2);
     }
 
-    void stop_waits_for_the_run_in_progress()
+    // Stopped during a run, the worker ends it at the next file without a completion or
+    // an error; the request stays owed, for a worker that takes over.
+    void stop_during_a_run_ends_it_at_the_next_file()
     {
+        fixture::write_file(source + "/b.txt");
         Recorder recorder;
         BackupWorker worker(settings);
         RunGate gate;
@@ -127,13 +130,18 @@ private slots:
             stopped = true;
         });
         QTest::qWait(300);
-        QVERIFY(!stopped);  // the run is never broken off
-        QVERIFY(worker.isRunning());
+        QVERIFY(!stopped);  // stop returns once the thread has ended
         gate.release.release();
         stopper.join();
         QVERIFY(!worker.isRunning());
         QTRY_COMPARE(recorder.finished, 1);
-        QVERIFY(recorder.statuses.last().startsWith("Backup completed successfully: "));
+        QCOMPARE(recorder.statuses.filter("Performing").size(), 1);
+        QCOMPARE(recorder.statuses.size(), 1);
+        QVERIFY(recorder.errors.isEmpty());
+        QVERIFY(worker.force_backup);
+        QVERIFY(!worker.initial_backup_complete);
+        QVERIFY(worker.file_mod_times().isEmpty());
+        QVERIFY(fixture::files_below(backup).isEmpty());
     }
 
     void failed_run_is_reported_and_retried_after_the_pause()

@@ -1,8 +1,12 @@
 #include "backup_fixture.h"
 #include "base/file_copy.h"
+#include "base/stop_flag.h"
 #include "support/test_environment.h"
 
+#include <QThread>
+
 #include <stdexcept>
+#include <thread>
 
 class TestFileCopy : public QObject {
     Q_OBJECT
@@ -10,10 +14,10 @@ class TestFileCopy : public QObject {
     QString folder;
 
     // The message of the failure, or an empty text when the copy succeeded.
-    static QString copy_error(const QString &source, const QString &target)
+    static QString copy_error(const QString &source, const QString &target, const CopyControl &control = {})
     {
         try {
-            copy_file_with_metadata(source, target);
+            copy_file_with_metadata(source, target, CopySync::Unsynced, TargetLink::Replace, control);
         } catch (const std::runtime_error &error) {
             return QString::fromUtf8(error.what());
         }
@@ -172,6 +176,107 @@ private slots:
             QCOMPARE(fixture::read_file(folder + "/to/a.txt"), copied);
             QCOMPARE(leftovers(), QStringList{"a.txt"});
         }
+    }
+
+    // Where the clock stamps coarse times, a write within the tick of the source's last
+    // change may show in no time: such a copy is named only once the tick has passed and
+    // the source still holds what was copied; else it is read again. The tick is forced
+    // coarse here, where times are fine and every write shows, so what counts is that the
+    // wait happens (only) for a file changed within the tick and a change is never kept.
+    void change_within_the_tick_data()
+    {
+        QTest::addColumn<bool>("settled");             // left alone for longer than the tick first
+        QTest::addColumn<QStringList>("read_writes");  // one per read, "" for none
+        QTest::addColumn<QStringList>("tick_writes");  // one per wait for the tick
+        QTest::addColumn<int>("waits");
+        QTest::addColumn<QByteArray>("copied");  // "" when the copy must fail
+        QTest::newRow("untouched within the tick")
+            << true << QStringList{} << QStringList{} << 0 << QByteArray("first version");
+        QTest::newRow("just written") << false << QStringList{} << QStringList{} << 1 << QByteArray("first version");
+        QTest::newRow("rewritten during the read")
+            << false << QStringList{"second version"} << QStringList{} << 1 << QByteArray("second version");
+        // Read again once the tick of that write has passed: a later write would show.
+        QTest::newRow("rewritten during the wait")
+            << false << QStringList{} << QStringList{"second version"} << 1 << QByteArray("second version");
+        QTest::newRow("rewritten during the wait, then during the read")
+            << false << QStringList{"", "third version"} << QStringList{"second version"} << 2
+            << QByteArray("third version");
+        // The reads after a wait count among the three.
+        QTest::newRow("rewritten at every look")
+            << false << QStringList{"", "b", "c"} << QStringList{"a"} << 1 << QByteArray();
+    }
+    void change_within_the_tick()
+    {
+        QFETCH(bool, settled);
+        QFETCH(QStringList, read_writes);
+        QFETCH(QStringList, tick_writes);
+        QFETCH(int, waits);
+        QFETCH(QByteArray, copied);
+        constexpr qint64 TICK_MS = 500;  // longer than any hold-up between a write and the copy
+        const QString source = folder + "/a.txt";
+        fixture::write_file(source, "first version");
+        if (settled)
+            QThread::msleep(TICK_MS + 100);  // the jiffy the stamping clock may lag, and more
+        int reads = 0, ticks = 0;
+        const auto write_next = [&source](const QStringList &writes, int &count) {
+            if (count < writes.size() && !writes.at(count).isEmpty())
+                fixture::write_file(source, writes.at(count).toUtf8());
+            ++count;
+        };
+        set_copy_read_hook([&](const QString &) { write_next(read_writes, reads); });
+        set_copy_tick_hook([&](const QString &) { write_next(tick_writes, ticks); });
+        const QString error = copy_error(source, folder + "/to/a.txt", {nullptr, TICK_MS * 1'000'000});
+        set_copy_read_hook({});
+        set_copy_tick_hook({});
+        QCOMPARE(ticks, waits);
+        if (copied.isEmpty()) {
+            QCOMPARE(error, "'" + source + "' changed while it was being copied");
+            QVERIFY(leftovers().isEmpty());
+        } else {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(fixture::read_file(folder + "/to/a.txt"), copied);
+            QCOMPARE(leftovers(), QStringList{"a.txt"});
+        }
+    }
+
+    // A stop abandons the copy: CopyStopped, and nothing named or left at the target.
+    // The tick is an hour, so only the stop can end the wait for it.
+    void stop_abandons_the_copy_data()
+    {
+        QTest::addColumn<bool>("in_the_wait");
+        QTest::newRow("during the read") << false;
+        QTest::newRow("during the wait for the tick") << true;
+    }
+    void stop_abandons_the_copy()
+    {
+        QFETCH(bool, in_the_wait);
+        const QString source = folder + "/a.txt";
+        fixture::write_file(source, QByteArray(300000, 'x'));
+        StopFlag stop;
+        std::thread stopper;
+        const auto stop_soon = [&](const QString &) {
+            stopper = std::thread([&stop] {
+                QThread::msleep(50);  // the copy is in its wait by then, mostly
+                stop.request();
+            });
+        };
+        if (in_the_wait)
+            set_copy_tick_hook(stop_soon);
+        else
+            set_copy_read_hook([&stop](const QString &) { stop.request(); });
+        bool stopped = false;
+        try {
+            copy_file_with_metadata(source, folder + "/to/a.txt", CopySync::Unsynced, TargetLink::Replace,
+                                    {&stop, qint64(3600) * 1'000'000'000});
+        } catch (const CopyStopped &) {
+            stopped = true;
+        }
+        if (stopper.joinable())
+            stopper.join();
+        set_copy_read_hook({});
+        set_copy_tick_hook({});
+        QVERIFY(stopped);
+        QVERIFY(leftovers().isEmpty());
     }
 
     void failures_leave_nothing_behind_data()
