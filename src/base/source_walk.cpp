@@ -85,6 +85,15 @@ bool walk_folder(const QString &folder, const FolderId &skip,
     if (!listing)
         return false;
     const int folder_fd = ::dirfd(listing);
+    // Read permission without execute lists the names but opens none of them: such a
+    // folder cannot be entered either, and its files must not pass as merely unreadable.
+    struct stat self;
+    if (::fstatat(folder_fd, ".", &self, 0) != 0) {
+        const int error = errno;
+        open_listing.reset();
+        errno = error;
+        return false;
+    }
     QList<SubFolder> sub_folders;
     while (dirent *entry = ::readdir(listing)) {
         const char *raw = entry->d_name;

@@ -20,12 +20,12 @@ struct FileStatus {
 // Walks source depth-first, each folder's files before its sub-folders, in listing
 // order, calling visit(folder, name, status) for every entry that is not a folder
 // (hidden files, FIFOs and broken links included; the caller judges them). Links to
-// folders are not entered. A sub-folder that cannot be listed (unless it is gone since
-// its parent's listing), and a file or sub-folder whose name is not UTF-8, is visited as
-// unreachable (a sub-folder after its parent's files, in the place of its tree). The
-// folder skip_folder names is not entered under any spelling, so backups kept inside the
-// source tree are never walked. An empty or missing source yields nothing. An exception
-// thrown by visit ends the walk and passes on.
+// folders are not entered. A sub-folder that cannot be listed or entered (unless it is
+// gone since its parent's listing), and a file or sub-folder whose name is not UTF-8,
+// is visited as unreachable (a sub-folder after its parent's files, in the place of its
+// tree). The folder skip_folder names is not entered under any spelling, so backups
+// kept inside the source tree are never walked. An empty or missing source yields
+// nothing. An exception thrown by visit ends the walk and passes on.
 void walk_source_files(
     const QString &source, const QString &skip_folder,
     const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit);
