@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -99,7 +100,7 @@ bool walk_folder(const QString &folder, const FolderId &skip,
         const char *raw = entry->d_name;
         if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
             continue;
-        const QString name = QFile::decodeName(raw);
+        const QString name = decode_file_name(raw);
         const bool readable_name = survives_decoding(raw, name);
         if (entry->d_type == DT_DIR) {
             sub_folders.append({name, readable_name});
@@ -156,6 +157,15 @@ void walk_source_files(
     walk_folder(source, skip, visit);
 }
 
+QString decode_file_name(const char *raw)
+{
+    // QFile::decodeName drops a leading U+FEFF (a byte-order mark to the decoder), and
+    // the name without it opens nothing.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(raw));
+}
+
 void set_folder_listing_hook(std::function<int(const QString &folder)> hook) { listing_hook() = std::move(hook); }
 
 void walk_source_names(const QString &source,
@@ -189,13 +199,13 @@ void walk_source_names(const QString &source,
                 is_link = S_ISLNK(info.st_mode);
             }
             if (is_folder) {
-                sub_folders.append(QFile::decodeName(raw));
+                sub_folders.append(decode_file_name(raw));
                 continue;
             }
             // A link to a folder is neither entered nor listed; a broken link is a file.
             if (is_link && ::fstatat(folder_fd, raw, &info, 0) == 0 && S_ISDIR(info.st_mode))
                 continue;
-            go_on = visit(folder, QFile::decodeName(raw));
+            go_on = visit(folder, decode_file_name(raw));
         }
         ::closedir(listing);
         if (!go_on)

@@ -30,6 +30,10 @@ void walk_source_files(
     const QString &source, const QString &skip_folder,
     const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit);
 
+// A name read from a folder listing, as UTF-8 with every character kept, so that joined
+// to its folder it opens the entry again (bytes that are not UTF-8 excepted).
+QString decode_file_name(const char *raw);
+
 // Seam for tests: asked with each folder's path before walk_source_files lists it; an
 // errno it returns fails that listing as the system would (as root, no permission
 // denies it). Not for use while walks run.
