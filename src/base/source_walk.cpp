@@ -58,6 +58,13 @@ FileStatus unreachable_status(const QString &error, bool folder)
     return status;
 }
 
+// A folder whose listing failed, errno telling why.
+FileStatus unlistable_status()
+{
+    return unreachable_status(
+        QStringLiteral("the folder cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno)), true);
+}
+
 FileStatus bad_name_status(bool folder)
 {
     return unreachable_status(folder ? QStringLiteral("its name is not valid UTF-8, so nothing in it can be copied")
@@ -135,10 +142,7 @@ bool walk_folder(const QString &folder, const FolderId &skip,
         // Visited with its error, so the files it holds are not passed over unsaid; one
         // removed since the listing holds none.
         if (!walk_folder(path, skip, visit) && errno != ENOENT)
-            visit(folder, sub_folder.name,
-                  unreachable_status(QStringLiteral("the folder cannot be read: ")
-                                         + QString::fromLocal8Bit(std::strerror(errno)),
-                                     true));
+            visit(folder, sub_folder.name, unlistable_status());
     }
     return true;
 }
@@ -154,7 +158,10 @@ void walk_source_files(
     const FolderId skip = folder_id(skip_folder);
     if (skip.valid && folder_id(source) == skip)
         return;
-    walk_folder(source, skip, visit);
+    // A source that is there but cannot be read holds files without a copy, as an
+    // unreachable sub-folder does; one that is missing, or no folder, holds none.
+    if (!walk_folder(source, skip, visit) && errno != ENOENT && errno != ENOTDIR)
+        visit(QString(), source, unlistable_status());
 }
 
 QString decode_file_name(const char *raw)

@@ -24,8 +24,10 @@ struct FileStatus {
 // gone since its parent's listing), and a file or sub-folder whose name is not UTF-8,
 // is visited as unreachable (a sub-folder after its parent's files, in the place of its
 // tree). The folder skip_folder names is not entered under any spelling, so backups
-// kept inside the source tree are never walked. An empty or missing source yields
-// nothing. An exception thrown by visit ends the walk and passes on.
+// kept inside the source tree are never walked. An empty or missing source, or one that
+// is no folder, yields nothing; one that cannot be listed or entered is visited as an
+// unreachable sub-folder, with an empty folder and source as the name. An exception
+// thrown by visit ends the walk and passes on.
 void walk_source_files(
     const QString &source, const QString &skip_folder,
     const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit);

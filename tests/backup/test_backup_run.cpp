@@ -685,6 +685,42 @@ private slots:
         QCOMPARE(fixture::read_file(root + "/file"), QByteArray("not a folder"));
     }
 
+    // A source that cannot be read is no empty one: its files have no copy.
+    void source_that_cannot_be_read_fails_the_run_data()
+    {
+        QTest::addColumn<int>("error");       // of the source's listing
+        QTest::addColumn<QString>("reason");  // empty: nothing to copy, nothing failed
+        QTest::newRow("no permission") << EACCES << "the folder cannot be read: Permission denied";
+        QTest::newRow("missing") << ENOENT << QString();
+        QTest::newRow("no folder") << ENOTDIR << QString();
+    }
+
+    void source_that_cannot_be_read_fails_the_run()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        fixture::write_file(source + "/a.txt");
+        set_folder_listing_hook([this, error](const QString &path) { return path == source ? error : 0; });
+        BackupWorker worker(settings);
+        worker.initial_backup_complete = true;
+        worker.need_full_backup = true;
+        record(worker);
+        run_at(worker, 0);
+        BackupWorker started(settings);
+        const bool start_runs = started.seed_from_backup_folder({source, backup});
+        set_folder_listing_hook({});
+        if (reason.isEmpty()) {
+            QCOMPARE(events.last(), QString("status No files need backup"));
+            QVERIFY(!start_runs);
+            return;
+        }
+        const QString result = "Backup completed with 1 errors to " + backup;
+        QCOMPARE(events, QStringList({"status Performing full backup to " + folder_at(0),
+                                      "status Failed to backup " + source + ", " + reason, "progress 100",
+                                      "status " + result, "notification Backup Completed with Errors | " + result}));
+        QVERIFY(start_runs);  // the start leaves it to a run, which says it
+    }
+
     void empty_source_text_is_no_folder()
     {
         fixture::write_file(root + "/cwd/would-be-copied.txt");
