@@ -3,6 +3,7 @@
 #include "backup/timestamp_folders.h"
 #include "base/folder_id.h"
 #include "base/join_path.h"
+#include "base/source_walk.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -64,7 +65,7 @@ void judge_copies_in(const QString &run_folder, QHash<QString, FileState> &open,
             const char *raw = entry->d_name;
             if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
                 continue;
-            const QString name = QFile::decodeName(raw);
+            const QString name = decode_file_name(raw);
             const QString relative = folder.relative.isEmpty() ? name : folder.relative + u'/' + name;
             struct stat info;
             const bool unknown = entry->d_type == DT_UNKNOWN;

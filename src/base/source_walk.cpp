@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -57,6 +58,13 @@ FileStatus unreachable_status(const QString &error, bool folder)
     return status;
 }
 
+// A folder whose listing failed, errno telling why.
+FileStatus unlistable_status()
+{
+    return unreachable_status(
+        QStringLiteral("the folder cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno)), true);
+}
+
 FileStatus bad_name_status(bool folder)
 {
     return unreachable_status(folder ? QStringLiteral("its name is not valid UTF-8, so nothing in it can be copied")
@@ -85,12 +93,21 @@ bool walk_folder(const QString &folder, const FolderId &skip,
     if (!listing)
         return false;
     const int folder_fd = ::dirfd(listing);
+    // Read permission without execute lists the names but opens none of them: such a
+    // folder cannot be entered either, and its files must not pass as merely unreadable.
+    struct stat self;
+    if (::fstatat(folder_fd, ".", &self, 0) != 0) {
+        const int error = errno;
+        open_listing.reset();
+        errno = error;
+        return false;
+    }
     QList<SubFolder> sub_folders;
     while (dirent *entry = ::readdir(listing)) {
         const char *raw = entry->d_name;
         if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
             continue;
-        const QString name = QFile::decodeName(raw);
+        const QString name = decode_file_name(raw);
         const bool readable_name = survives_decoding(raw, name);
         if (entry->d_type == DT_DIR) {
             sub_folders.append({name, readable_name});
@@ -125,10 +142,7 @@ bool walk_folder(const QString &folder, const FolderId &skip,
         // Visited with its error, so the files it holds are not passed over unsaid; one
         // removed since the listing holds none.
         if (!walk_folder(path, skip, visit) && errno != ENOENT)
-            visit(folder, sub_folder.name,
-                  unreachable_status(QStringLiteral("the folder cannot be read: ")
-                                         + QString::fromLocal8Bit(std::strerror(errno)),
-                                     true));
+            visit(folder, sub_folder.name, unlistable_status());
     }
     return true;
 }
@@ -144,7 +158,19 @@ void walk_source_files(
     const FolderId skip = folder_id(skip_folder);
     if (skip.valid && folder_id(source) == skip)
         return;
-    walk_folder(source, skip, visit);
+    // A source that is there but cannot be read holds files without a copy, as an
+    // unreachable sub-folder does; one that is missing, or no folder, holds none.
+    if (!walk_folder(source, skip, visit) && errno != ENOENT && errno != ENOTDIR)
+        visit(QString(), source, unlistable_status());
+}
+
+QString decode_file_name(const char *raw)
+{
+    // QFile::decodeName drops a leading U+FEFF (a byte-order mark to the decoder), and
+    // the name without it opens nothing.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(raw));
 }
 
 void set_folder_listing_hook(std::function<int(const QString &folder)> hook) { listing_hook() = std::move(hook); }
@@ -180,13 +206,13 @@ void walk_source_names(const QString &source,
                 is_link = S_ISLNK(info.st_mode);
             }
             if (is_folder) {
-                sub_folders.append(QFile::decodeName(raw));
+                sub_folders.append(decode_file_name(raw));
                 continue;
             }
             // A link to a folder is neither entered nor listed; a broken link is a file.
             if (is_link && ::fstatat(folder_fd, raw, &info, 0) == 0 && S_ISDIR(info.st_mode))
                 continue;
-            go_on = visit(folder, QFile::decodeName(raw));
+            go_on = visit(folder, decode_file_name(raw));
         }
         ::closedir(listing);
         if (!go_on)

@@ -20,15 +20,21 @@ struct FileStatus {
 // Walks source depth-first, each folder's files before its sub-folders, in listing
 // order, calling visit(folder, name, status) for every entry that is not a folder
 // (hidden files, FIFOs and broken links included; the caller judges them). Links to
-// folders are not entered. A sub-folder that cannot be listed (unless it is gone since
-// its parent's listing), and a file or sub-folder whose name is not UTF-8, is visited as
-// unreachable (a sub-folder after its parent's files, in the place of its tree). The
-// folder skip_folder names is not entered under any spelling, so backups kept inside the
-// source tree are never walked. An empty or missing source yields nothing. An exception
+// folders are not entered. A sub-folder that cannot be listed or entered (unless it is
+// gone since its parent's listing), and a file or sub-folder whose name is not UTF-8,
+// is visited as unreachable (a sub-folder after its parent's files, in the place of its
+// tree). The folder skip_folder names is not entered under any spelling, so backups
+// kept inside the source tree are never walked. An empty or missing source, or one that
+// is no folder, yields nothing; one that cannot be listed or entered is visited as an
+// unreachable sub-folder, with an empty folder and source as the name. An exception
 // thrown by visit ends the walk and passes on.
 void walk_source_files(
     const QString &source, const QString &skip_folder,
     const std::function<void(const QString &folder, const QString &name, const FileStatus &status)> &visit);
+
+// A name read from a folder listing, as UTF-8 with every character kept, so that joined
+// to its folder it opens the entry again (bytes that are not UTF-8 excepted).
+QString decode_file_name(const char *raw);
 
 // Seam for tests: asked with each folder's path before walk_source_files lists it; an
 // errno it returns fails that listing as the system would (as root, no permission

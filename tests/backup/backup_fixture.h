@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -162,6 +164,33 @@ public:
 
 private:
     RawEntry entry_;
+};
+
+// For its lifetime this thread checks permissions as the files' owner would: root's
+// overrides of read and search permission are set aside, and put back after. Fails
+// (ok() false) where the process holds no such capability.
+class OwnerPermissionsOnly {
+public:
+    OwnerPermissionsOnly()
+    {
+        ok_ = ::syscall(SYS_capget, &header_, saved_) == 0;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ok_ = ok_ && ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~OwnerPermissionsOnly()
+    {
+        if (ok_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    OwnerPermissionsOnly(const OwnerPermissionsOnly &) = delete;
+    OwnerPermissionsOnly &operator=(const OwnerPermissionsOnly &) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
 };
 
 inline int log_count() { return int(log_lines().size()); }

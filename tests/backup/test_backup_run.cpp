@@ -6,6 +6,7 @@
 #include "support/test_environment.h"
 
 #include <stdexcept>
+#include <unistd.h>
 
 // One backup run (perform_backup) on the test thread, its signals in order and the
 // copies it leaves.
@@ -231,6 +232,41 @@ private slots:
                  QStringList({"status Performing incremental backup to " + folder_at(60), failure, "progress 100",
                               "status " + again, "notification Backup Completed with Errors | " + again}));
         QVERIFY(!QFile::exists(folder_at(60)));
+    }
+
+    // Valid UTF-8 of any length is a name like any other: copied, not reported, and found
+    // as the current copy by the next start.
+    void names_in_utf8_are_copied_data()
+    {
+        QTest::addColumn<QByteArray>("raw_name");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("accent") << QByteArray("caf\xc3\xa9.txt") << false;
+        QTest::newRow("emoji") << QByteArray("\xf0\x9f\x98\x80.txt") << false;
+        QTest::newRow("CJK folder") << QByteArray("\xe4\xb8\xad\xe6\x96\x87") << true;
+        // U+FEFF first, which a decoder may take for a byte-order mark and drop.
+        QTest::newRow("U+FEFF first") << QByteArray("\xef\xbb\xbflist.csv") << false;
+        QTest::newRow("U+FEFF first, folder") << QByteArray("\xef\xbb\xbfnotes") << true;
+    }
+
+    void names_in_utf8_are_copied()
+    {
+        QFETCH(QByteArray, raw_name);
+        QFETCH(bool, folder);
+        const fixture::RawEntry entry(source, raw_name, folder);
+        BackupWorker worker(settings);
+        record(worker);
+        run_at(worker, 0);
+        const QByteArray copy = QFile::encodeName(folder_at(0)) + "/" + raw_name + (folder ? "/inside.txt" : "");
+        const bool copied = ::access(copy.constData(), F_OK) == 0;
+        BackupWorker next(settings);
+        next.set_file_time_tick(1);  // the copy made well after its file's time
+        const bool left_to_copy = next.seed_from_backup_folder({source, backup});
+        ::unlink(copy.constData());  // Qt's removal of the test folder cannot spell every such name
+        if (folder)
+            ::rmdir(QByteArray(QFile::encodeName(folder_at(0)) + "/" + raw_name).constData());
+        QCOMPARE(events.last(), "status Backup completed successfully: " + folder_at(0));
+        QVERIFY(copied);
+        QVERIFY(!left_to_copy);
     }
 
     // Passed over without a failure, yet the window says why the file has no copy.
@@ -647,6 +683,42 @@ private slots:
         QVERIFY(events.isEmpty());
         QCOMPARE(QDir().entryList(), cwd_before);  // nothing made in the current folder
         QCOMPARE(fixture::read_file(root + "/file"), QByteArray("not a folder"));
+    }
+
+    // A source that cannot be read is no empty one: its files have no copy.
+    void source_that_cannot_be_read_fails_the_run_data()
+    {
+        QTest::addColumn<int>("error");       // of the source's listing
+        QTest::addColumn<QString>("reason");  // empty: nothing to copy, nothing failed
+        QTest::newRow("no permission") << EACCES << "the folder cannot be read: Permission denied";
+        QTest::newRow("missing") << ENOENT << QString();
+        QTest::newRow("no folder") << ENOTDIR << QString();
+    }
+
+    void source_that_cannot_be_read_fails_the_run()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        fixture::write_file(source + "/a.txt");
+        set_folder_listing_hook([this, error](const QString &path) { return path == source ? error : 0; });
+        BackupWorker worker(settings);
+        worker.initial_backup_complete = true;
+        worker.need_full_backup = true;
+        record(worker);
+        run_at(worker, 0);
+        BackupWorker started(settings);
+        const bool start_runs = started.seed_from_backup_folder({source, backup});
+        set_folder_listing_hook({});
+        if (reason.isEmpty()) {
+            QCOMPARE(events.last(), QString("status No files need backup"));
+            QVERIFY(!start_runs);
+            return;
+        }
+        const QString result = "Backup completed with 1 errors to " + backup;
+        QCOMPARE(events, QStringList({"status Performing full backup to " + folder_at(0),
+                                      "status Failed to backup " + source + ", " + reason, "progress 100",
+                                      "status " + result, "notification Backup Completed with Errors | " + result}));
+        QVERIFY(start_runs);  // the start leaves it to a run, which says it
     }
 
     void empty_source_text_is_no_folder()

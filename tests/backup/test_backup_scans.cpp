@@ -175,6 +175,29 @@ private slots:
         QCOMPARE(worker.file_mod_times().keys(), QStringList{source + "/top.txt"});
     }
 
+    // Read permission without execute lists a folder's names but opens none of its files:
+    // the folder is unreachable as a whole, not a few files that cannot be read.
+    void folder_without_search_permission_is_unreachable()
+    {
+        fixture::write_file(source + "/top.txt");
+        fixture::write_file(source + "/closed/inside.txt");
+        fixture::write_file(source + "/closed/deeper/more.txt");
+        QVERIFY(QFile::setPermissions(source + "/closed", QFile::ReadOwner | QFile::WriteOwner));
+        BackupWorker worker(settings);
+        const int before = fixture::log_count();
+        QList<ScanEntry> all;
+        {
+            const fixture::OwnerPermissionsOnly as_owner;
+            if (!as_owner.ok())
+                QSKIP("cannot set aside root's permission overrides");
+            all = worker.get_all_files(folders());
+        }
+        QVERIFY(QFile::setPermissions(source + "/closed", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(paths(all), QStringList({source + "/top.txt", source + "/closed"}));
+        QCOMPARE(all.last().failure, QString("the folder cannot be read: Permission denied"));
+        QCOMPARE(fixture::log_since(before), QStringList());
+    }
+
     // A folder removed between its parent's listing and its own holds nothing to copy.
     void folder_gone_since_the_listing_is_no_failure()
     {
