@@ -255,7 +255,8 @@ private slots:
         window->show();
         QTimer::singleShot(0, window.get(), &QWidget::close);
         QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(window->backup_worker->isFinished());
+        // The close only asks both threads to stop; they may end just after the loop.
+        QTRY_VERIFY(window->backup_worker->isFinished());
         QTRY_VERIFY(window->monitor->isFinished());
         QVERIFY(!window->is_monitor_running);
         window.reset();  // a running thread destroyed here would abort the process

@@ -112,7 +112,7 @@ private slots:
         window.stop_monitor();
         QTRY_VERIFY_WITH_TIMEOUT(window.monitor->isFinished(), THREAD_WAIT_MS);
 
-        // Closing waits for the worker and ends the event loop with 0; a close that never
+        // Closing asks the worker to stop and ends the event loop with 0; a close that never
         // ends the loop fails instead of hanging the run.
         QTimer::singleShot(0, &window, &QWidget::close);
         QTimer guard;
@@ -121,7 +121,8 @@ private slots:
         guard.start(THREAD_WAIT_MS);
         QCOMPARE(QApplication::exec(), 0);
         guard.stop();
-        QVERIFY(window.backup_worker->isFinished());
+        // The close does not wait for the worker's thread, so it may end just after the loop.
+        QTRY_VERIFY_WITH_TIMEOUT(window.backup_worker->isFinished(), THREAD_WAIT_MS);
         QVERIFY(status_lines(window.status_bar).contains("Stopped monitoring " + source));
         QVERIFY(DialogScript::current().boxes().isEmpty());
     }
