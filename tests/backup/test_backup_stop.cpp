@@ -81,6 +81,28 @@ private slots:
                      QByteArray("second"));
     }
 
+    // Its second taken by an earlier run, a run waits for the clock's next second; a stop
+    // cuts that wait short with the clock still in the taken second. The run ends there,
+    // as at any other point: no folder named, no error, nothing recorded.
+    void stop_during_the_wait_for_the_next_second()
+    {
+        fixture::write_file(folder_at(0) + "/a.txt", "earlier");
+        fixture::write_file(source + "/a.txt", "new");
+        BackupWorker worker(settings);
+        record(worker);
+        int stopped_waits = 0;
+        worker.set_clock([this] { return start_time.addMSecs(300); },
+                         [&](int) {
+                             ++stopped_waits;
+                             worker.request_stop();
+                         });
+        QVERIFY_THROWS_EXCEPTION(CopyStopped, worker.perform_backup());
+        QCOMPARE(stopped_waits, 1);
+        QVERIFY(events.isEmpty());
+        QCOMPARE(list_timestamp_folders(backup), QStringList{folder_at(0)});
+        QVERIFY(worker.file_mod_times().isEmpty());
+    }
+
     void run_broken_off_takes_back_what_the_scan_recorded_data()
     {
         QTest::addColumn<bool>("full");
