@@ -522,8 +522,9 @@ void BackupWorker::cleanup_old_backups(const FolderPair &folders)
                 continue;
             }
             try {
-                remove_tree(path);
-                logger().info(QStringLiteral("Removed old backup: ") + path);
+                // A large folder takes seconds; a stop leaves its rest to the next clean-up.
+                if (remove_tree(path, [this] { return stop_.requested(); }))
+                    logger().info(QStringLiteral("Removed old backup: ") + path);
             } catch (const std::exception &error) {
                 report_failure(QString::fromUtf8(error.what()));
             }
