@@ -396,7 +396,13 @@ void BackupWorker::perform_backup()
     if (folders.backup.isEmpty())
         throw std::runtime_error("No backup folder is set");
     make_folders(folders.backup);
-    const QString folder = create_timestamp_folder(folders.backup, clock_, wait_ms_);
+    // A stop cuts the wait for the clock's next second short, the second still taken:
+    // tried again, the name would fail as if every second were.
+    const QString folder = create_timestamp_folder(folders.backup, clock_, [this](int ms) {
+        wait_ms_(ms);
+        if (stop_.requested())
+            throw CopyStopped{};
+    });
 
     const bool full = need_full_backup;
     emit status(translate(full ? "performing_full_backup" : "performing_incremental_backup", {folder}));
@@ -516,8 +522,9 @@ void BackupWorker::cleanup_old_backups(const FolderPair &folders)
                 continue;
             }
             try {
-                remove_tree(path);
-                logger().info(QStringLiteral("Removed old backup: ") + path);
+                // A large folder takes seconds; a stop leaves its rest to the next clean-up.
+                if (remove_tree(path, [this] { return stop_.requested(); }))
+                    logger().info(QStringLiteral("Removed old backup: ") + path);
             } catch (const std::exception &error) {
                 report_failure(QString::fromUtf8(error.what()));
             }

@@ -63,16 +63,21 @@ bool is_real_folder(const QByteArray &path)
     return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void remove_tree_at(const QByteArray &path)
+// False when stopped ended it, with the rest left in place.
+bool remove_tree_at(const QByteArray &path, const std::function<bool()> &stopped)
 {
+    if (stopped && stopped())
+        return false;
     if (is_real_folder(path)) {
         for (const QByteArray &name : folder_entries(path))
-            remove_tree_at(path + '/' + name);
+            if (!remove_tree_at(path + '/' + name, stopped))
+                return false;
         if (::rmdir(path.constData()) != 0)
             fail_on(path, errno);
     } else if (::unlink(path.constData()) != 0) {
         fail_on(path, errno);
     }
+    return true;
 }
 
 void remove_empty_folders_at(const QByteArray &path)
@@ -160,7 +165,10 @@ qsizetype folders_removed_by_cleanup(qsizetype count, int new_runs)
     return std::max<qsizetype>(0, count + new_runs - MAX_BACKUP_COUNT);
 }
 
-void remove_tree(const QString &path) { remove_tree_at(QFile::encodeName(path)); }
+bool remove_tree(const QString &path, const std::function<bool()> &stopped)
+{
+    return remove_tree_at(QFile::encodeName(path), stopped);
+}
 
 void remove_empty_folders(const QString &path)
 {

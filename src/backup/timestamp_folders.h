@@ -35,8 +35,9 @@ QStringList list_timestamp_folders(const QString &backup_folder);
 qsizetype folders_removed_by_cleanup(qsizetype count, int new_runs = 0);
 
 // Removes path with everything in it, links removed as links, never followed.
-// Stops at the first entry that cannot be removed; throws with its text.
-void remove_tree(const QString &path);
+// Stops at the first entry that cannot be removed; throws with its text. Asked before
+// each entry, stopped ends the removal early: false then, the rest left in place.
+bool remove_tree(const QString &path, const std::function<bool()> &stopped = {});
 
 // Removes path and its sub-folders when none of them holds anything else; a folder
 // that holds a file stays, with that file.

@@ -194,6 +194,32 @@ private slots:
         verify_junk_untouched();
     }
 
+    // The removal of a large old folder takes seconds, and a stop must not wait for it:
+    // asked before each entry, it leaves the rest for the next clean-up.
+    void stop_ends_a_removal_between_entries_data()
+    {
+        QTest::addColumn<int>("asks_before_stop");  // -1: never stopped
+        QTest::addColumn<int>("left");              // files left, -1: the folder gone
+        QTest::newRow("never stopped") << -1 << -1;
+        QTest::newRow("stopped at once") << 0 << 3;
+        // Asked of the folder, its sub-folder, the first file, then the second.
+        QTest::newRow("stopped after the first file") << 3 << 2;
+    }
+    void stop_ends_a_removal_between_entries()
+    {
+        QFETCH(int, asks_before_stop);
+        QFETCH(int, left);
+        const QString old = backup + "/" + name_at(0);
+        for (const char *name : {"sub/a.txt", "sub/b.txt", "sub/c.txt"})
+            fixture::write_file(old + "/" + name);
+        int asks = 0;
+        const bool whole = remove_tree(old, [&] { return asks_before_stop >= 0 && asks++ >= asks_before_stop; });
+        QCOMPARE(whole, left < 0);
+        QCOMPARE(QFileInfo::exists(old), left >= 0);
+        if (left >= 0)
+            QCOMPARE(fixture::files_below(old).size(), left);
+    }
+
     void missing_or_unset_backup_folder_does_nothing_data()
     {
         QTest::addColumn<QString>("setting");

@@ -1,6 +1,4 @@
-#include "backup/backup_worker.h"
-#include "backup/timestamp_folders.h"
-#include "backup_fixture.h"
+#include "backup_run_fixture.h"
 #include "base/file_copy.h"
 #include "base/logging.h"
 #include "support/test_environment.h"
@@ -10,63 +8,13 @@
 
 // One backup run (perform_backup) on the test thread, its signals in order and the
 // copies it leaves.
-class TestBackupRun : public QObject {
+class TestBackupRun : public BackupRunFixture {
     Q_OBJECT
-
-    QString root, source, backup;
-    std::shared_ptr<SettingsMap> settings;
-    QDateTime start_time = QDateTime(QDate(2025, 7, 23), QTime(14, 15, 2));
-
-    // Every signal of the worker as one line, in emission order.
-    QStringList events;
-    void record(BackupWorker &worker)
-    {
-        events.clear();
-        disconnect(&worker, nullptr, this, nullptr);
-        connect(&worker, &BackupWorker::status, this, [this](const QString &text) { events << "status " + text; });
-        connect(&worker, &BackupWorker::progress, this,
-                [this](int value) { events << "progress " + QString::number(value); });
-        connect(&worker, &BackupWorker::backed_up, this,
-                [this](const QString &from, const QString &to) { events << "backed_up " + from + " -> " + to; });
-        connect(&worker, &BackupWorker::notification, this, [this](const QString &title, const QString &text) {
-            events << "notification " + title + " | " + text;
-        });
-    }
-
-    QString folder_at(int seconds_later) const
-    {
-        return backup + "/" + timestamp_folder_name(start_time.addSecs(seconds_later));
-    }
-
-    // The waits a run made for the clock's next second, in milliseconds.
-    QList<int> waits;
-
-    // A run whose clock reads start_time plus milliseconds_later; a wait moves that clock on.
-    void run_at_ms(BackupWorker &worker, qint64 milliseconds_later)
-    {
-        auto now = std::make_shared<QDateTime>(start_time.addMSecs(milliseconds_later));
-        waits.clear();
-        worker.set_clock([now] { return *now; },
-                         [this, now](int ms) {
-                             waits << ms;
-                             *now = now->addMSecs(ms);
-                         });
-        worker.perform_backup();
-    }
-    void run_at(BackupWorker &worker, int seconds_later) { run_at_ms(worker, qint64(seconds_later) * 1000); }
 
 private slots:
     void initTestCase() { setup_logging(); }
 
-    void init()
-    {
-        root = TestEnvironment::current().make_folder("run");
-        source = root + "/src";
-        backup = root + "/backups/deep";  // made with its parents by the first run
-        QDir().mkpath(source);
-        settings = std::make_shared<SettingsMap>(
-            QVariantMap{{SOURCE_FOLDER_KEY, source}, {BACKUP_FOLDER_KEY, backup}, {NOTIFY_ON_BACKUP_KEY, true}});
-    }
+    void init() { make_run_folders(); }
 
     void full_then_incremental_run()
     {
@@ -436,100 +384,6 @@ private slots:
         run_at(worker, 60);
         QCOMPARE(events.filter("backed_up"), QStringList{"backed_up " + busy + " -> " + folder_at(60) + "/./busy.txt"});
         QCOMPARE(fixture::read_file(folder_at(60) + "/busy.txt"), QByteArray("v3"));
-    }
-
-    // A stop ends the run at the next file and drops a copy in progress unnamed. The run
-    // reports no completion and takes back what its scan recorded, so no record claims a
-    // copy it did not make, and the next start copies what it left.
-    void stop_ends_the_run_at_the_next_file_data()
-    {
-        QTest::addColumn<QString>("stop_at");
-        QTest::addColumn<int>("copied");  // by the stopped run
-        QTest::newRow("start line, before the scan") << "start" << 0;
-        QTest::newRow("between two files") << "first copy" << 1;
-        QTest::newRow("during a copy") << "second read" << 1;
-    }
-    void stop_ends_the_run_at_the_next_file()
-    {
-        QFETCH(QString, stop_at);
-        QFETCH(int, copied);
-        const QStringList names{"a.txt", "b.txt", "c.txt"};
-        const auto write_all = [&](const QByteArray &content, qint64 seconds) {
-            for (int i = 0; i < names.size(); ++i) {
-                fixture::write_file(source + "/" + names[i], content);
-                fixture::set_times(source + "/" + names[i], seconds + i, 1);
-            }
-        };
-        write_all("first", 1700000000);
-        BackupWorker worker(settings);
-        worker.initial_backup_complete = true;
-        run_at(worker, 0);
-        const RecordedFiles before = worker.file_mod_times();
-        write_all("second", 1700000100);
-
-        record(worker);
-        int reads = 0;
-        const auto stop = [&worker] { worker.request_stop(); };
-        if (stop_at == "start")
-            connect(&worker, &BackupWorker::status, this, stop, Qt::SingleShotConnection);
-        else if (stop_at == "first copy")
-            connect(&worker, &BackupWorker::backed_up, this, stop, Qt::SingleShotConnection);
-        else
-            set_copy_read_hook([&](const QString &) {
-                if (++reads == 2)
-                    stop();
-            });
-        QVERIFY_THROWS_EXCEPTION(CopyStopped, run_at(worker, 60));
-        set_copy_read_hook({});
-        QCOMPARE(events.filter("backed_up").size(), copied);
-        QCOMPARE(events.filter("Backup completed").size(), 0);
-        QCOMPARE(events.filter("notification").size(), 0);
-        const QStringList stopped_run = fixture::files_below(folder_at(60));
-        QCOMPARE(stopped_run.size(), copied);  // nothing of the copy dropped
-        const RecordedFiles after = worker.file_mod_times();
-        QCOMPARE(after.keys(), before.keys());
-        for (auto record = before.cbegin(); record != before.cend(); ++record)
-            QVERIFY(after.value(record.key()).time == record->time && after.value(record.key()).size == record->size);
-
-        BackupWorker next(settings);
-        QVERIFY(next.seed_from_backup_folder({source, backup}));
-        record(next);
-        run_at(next, 120);
-        QStringList left = names;
-        for (const QString &name : stopped_run)
-            left.removeAll(name);
-        QCOMPARE(fixture::files_below(folder_at(120)), left);
-        for (const QString &name : names)
-            QCOMPARE(fixture::read_file((left.contains(name) ? folder_at(120) : folder_at(60)) + "/" + name),
-                     QByteArray("second"));
-    }
-
-    void run_broken_off_takes_back_what_the_scan_recorded_data()
-    {
-        QTest::addColumn<bool>("full");
-        QTest::newRow("full") << true;
-        QTest::newRow("incremental") << false;
-    }
-
-    void run_broken_off_takes_back_what_the_scan_recorded()
-    {
-        QFETCH(bool, full);
-        for (const char *name : {"a.txt", "b.txt"})
-            fixture::write_file(source + "/" + name);
-        BackupWorker worker(settings);
-        worker.need_full_backup = full;
-        record(worker);
-        // A failure outside the per-file steps, after the scan has recorded both files.
-        connect(
-            &worker, &BackupWorker::progress, this, [](int) { throw std::runtime_error("broken off"); },
-            Qt::SingleShotConnection);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, run_at(worker, 0));
-        QCOMPARE(bool(worker.need_full_backup), full);
-        QVERIFY(worker.file_mod_times().isEmpty());
-
-        record(worker);
-        run_at(worker, 60);
-        QCOMPARE(events.filter("backed_up").size(), 2);
     }
 
     // Each entry: "folder <seconds>" or "file <seconds>", relative to start_time.
