@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times the document readers (wendlecove_bench extract) on small crafted files
-# that expand to huge tokens, re-read parts, long lists and lists of long texts,
-# and the comparison of two such versions (wendlecove_bench diff, which reads
-# both at once).
+# that expand to huge tokens, re-read parts, long cell texts, long lists and
+# lists of long texts, and the comparison of two such versions
+# (wendlecove_bench diff, which reads both at once).
 # Goal: each ends within 30 s and 1 GiB, with its text or a failure text.
 # First a series of long attributes under the token limit, against the floor
 # (bench/floor/expat_floor, the same part tokenised once): the time per MiB
@@ -91,6 +91,15 @@ long_name = 'n' * (31 * MiB)
 workbook('8_sheet_names_of_31_MiB.xlsx', sheets=''.join('<sheet name="%s" r:id="rId10"/>' % long_name for _ in range(8)))
 workbook('8_relationship_targets_of_31_MiB.xlsx',
          extra_rels=''.join('<Relationship Id="x%d" Type="t" Target="%s"/>' % (i, long_name) for i in range(8)))
+
+# Cell texts that escaping doubles (a tab becomes \t), unused or in a cell, and
+# one long shared string shown in a cell.
+tabs = '\t' * (250 * 10**6)
+workbook('shared_string_of_250M_tabs.xlsx', strings='<si><t>%s</t></si>' % tabs)
+workbook('inline_string_of_250M_tabs.xlsx',
+         sheet_parts=[('worksheets/sheet1.xml', '<row><c t="inlineStr"><is><t>%s</t></is></c></row>' % tabs)])
+workbook('shared_string_of_250M_letters.xlsx', sheet_parts=[('worksheets/sheet1.xml', '<row><c t="s"><v>0</v></c></row>')],
+         strings='<si><t>%s</t></si>' % ('q' * (250 * 10**6)))
 
 # Long lists of tiny entries.
 workbook('15M_relationships.xlsx', extra_rels='<Relationship/>' * 15000000)

@@ -11,7 +11,7 @@
 struct DocumentLimits {
     qint64 part_bytes = qint64(256) << 20;      // one part, inflated
     qint64 document_bytes = qint64(1) << 30;    // every part read, inflated, reads again included
-    qint64 text_bytes = qint64(256) << 20;      // the text made
+    qint64 text_bytes = qint64(256) << 20;      // the text made; also the shared strings, escaped
     qint64 token_bytes = qint64(32) << 20;      // one XML token: a tag with its attributes, a comment
     qint64 list_entries = 1 << 18;              // relationships, sheets, slides, cell formats
     qint64 list_text_bytes = qint64(32) << 20;  // the names, ids, targets and format codes of all these lists

@@ -73,9 +73,32 @@ WorkbookPart read_workbook_part(const ZipPackage &package)
     return workbook;
 }
 
-// The text of a shared string item or an inline string, escaped for a cell:
-// its plain text or its rich-text runs; phonetic runs (rPh) are a reading aid, not cell text.
-std::string read_string_item(XmlPart &part)
+// Escaping can double a text (every tab, line break and backslash takes two
+// characters), so a long one is escaped in slices, each followed by a check
+// of the text limit: a hostile cell fails before it is copied at twice its size.
+const size_t ESCAPE_SLICE_BYTES = 1 << 20;
+
+// Adds `text` to `out`, escaped for a cell; fails once `out` goes beyond the text limit.
+void append_cell_text(const ZipPackage &package, std::string &out, std::string_view text)
+{
+    // Room for the text were it escaped throughout, up to just past the limit:
+    // pages not written cost nothing, and a long text is never moved while it grows.
+    out.reserve(size_t(
+        std::min<qint64>(qint64(out.size() + 2 * text.size()), package.limits().text_bytes + 2 * ESCAPE_SLICE_BYTES)));
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = std::min(text.size(), begin + ESCAPE_SLICE_BYTES);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;  // a slice ends between two characters
+        append_escaped_cell_text(out, text.substr(begin, end - begin));
+        package.check_text_size(qint64(out.size()));
+        begin = end;
+    }
+}
+
+// Adds the text of a shared string item or an inline string to `out`, escaped
+// for a cell: its plain text or its rich-text runs; phonetic runs (rPh) are a
+// reading aid, not cell text.
+void read_string_item(XmlPart &part, std::string &out)
 {
     std::string text;
     while (part.next_start_element()) {
@@ -88,9 +111,8 @@ std::string read_string_item(XmlPart &part)
             part.skip_element();
         }
     }
-    std::string escaped;
-    append_escaped_cell_text(escaped, decode_xml_string_escapes(text));
-    return escaped;
+    text = decode_xml_string_escapes(text);
+    append_cell_text(part.package(), out, text);
 }
 
 // The shared strings, escaped for a cell, end to end in one text: a string
@@ -103,11 +125,10 @@ public:
         const size_t begin = i > 0 ? ends_[i - 1] : 0;
         return std::string_view(text_).substr(begin, ends_[i] - begin);
     }
-    void append(std::string_view text)
-    {
-        text_ += text;
-        ends_.push_back(text_.size());
-    }
+    // A string is made in place, at the end of the text, and then ended.
+    std::string &text() { return text_; }
+    size_t text_size() const { return text_.size(); }
+    void end_string() { ends_.push_back(text_.size()); }
 
 private:
     std::string text_;
@@ -124,7 +145,8 @@ SharedStrings read_shared_strings(const ZipPackage &package, const QString &part
     while (part.next_child(Ns::Spreadsheet, "si")) {
         // The strings are content, bounded by the part's size; only their count is limited here.
         part.check_list_entry(strings.size() + 1, package.limits().shared_strings, "shared string list");
-        strings.append(read_string_item(part));
+        read_string_item(part, strings.text());
+        strings.end_string();
     }
     part.finish();
     return strings;
@@ -232,45 +254,48 @@ CellType cell_type(std::string_view type)
     return type == "e" || type == "d" ? CellType::AsStored : CellType::Number;
 }
 
-// Adds the shown value of the cell element the reader stands on, escaped, to `value`.
-void read_cell_value(const SheetContext &context, std::string &value)
+// The shown value of the cell element the reader stands on, escaped: made in
+// the empty `value`, or a shared string as it stands (a long one is not copied).
+std::string_view read_cell_value(const SheetContext &context, std::string &value)
 {
     XmlPart &part = context.part;
+    const ZipPackage &package = part.package();
     const CellType type = cell_type(part.attribute("t"));
     const int style = integer_attribute(part.attribute("s"), 0);
     std::string stored;
-    std::string inline_text;
     while (part.next_start_element()) {
-        if (part.is_start(Ns::Spreadsheet, "v"))
+        if (part.is_start(Ns::Spreadsheet, "v")) {
             part.append_element_text(stored);
-        else if (part.is_start(Ns::Spreadsheet, "is"))
-            inline_text = read_string_item(part);
-        else
+        } else if (type == CellType::InlineString && part.is_start(Ns::Spreadsheet, "is")) {
+            value.clear();  // the last one counts
+            read_string_item(part, value);
+        } else {
             part.skip_element();  // the formula itself: its cached value is in <v>
+        }
     }
-    if (type == CellType::InlineString) {
-        value += inline_text;
-    } else if (stored.empty()) {
-        return;
+    if (type == CellType::InlineString || stored.empty()) {
+        return value;
     } else if (type == CellType::SharedString) {
         const int index = integer_attribute(stored, -1);
         if (index < 0 || size_t(index) >= context.shared_strings.size())
             part.fail("shared string " + utf16_of(stored) + " missing for part " + part.name());
-        value += context.shared_strings[size_t(index)];
+        return context.shared_strings[size_t(index)];
     } else if (type == CellType::Boolean) {
-        append_escaped_cell_text(value, stored == "1" ? "TRUE" : stored == "0" ? "FALSE" : std::string_view(stored));
+        append_cell_text(package, value, stored == "1" ? "TRUE" : stored == "0" ? "FALSE" : std::string_view(stored));
     } else if (type == CellType::FormulaString) {
-        append_escaped_cell_text(value, decode_xml_string_escapes(stored));
+        stored = decode_xml_string_escapes(stored);
+        append_cell_text(package, value, stored);
     } else if (type == CellType::AsStored) {
-        append_escaped_cell_text(value, stored);
+        append_cell_text(package, value, stored);
     } else {
         const NumberKind kind = style >= 0 && size_t(style) < context.number_kinds.size()
                                     ? context.number_kinds[size_t(style)]
                                     : NumberKind::Number;
         // A number comes out as digits; only a stored text that is no number can need escapes.
         if (!append_number(value, stored, kind, context.date1904))
-            append_escaped_cell_text(value, stored);
+            append_cell_text(package, value, stored);
     }
+    return value;
 }
 
 // Adds the line of the row element the reader stands on to the text; false
@@ -288,13 +313,14 @@ bool read_row_line(const SheetContext &context, std::string &value)
         if (column > MAX_COLUMNS)
             part.fail("cell reference out of range in part " + part.name());
         value.clear();
-        read_cell_value(context, value);
-        if (value.empty())
+        const std::string_view shown = read_cell_value(context, value);
+        if (shown.empty())
             continue;
         const int separators = column > reached ? column - std::max(reached, 1) : 1;
+        // Checked before the copy, so a long cell never takes the text beyond the limit.
+        part.package().check_text_size(qint64(context.out.size() + size_t(separators) + shown.size()));
         context.out.append(size_t(separators), '\t');
-        context.out += value;
-        part.package().check_text_size(qint64(context.out.size()));
+        context.out += shown;
         reached = std::max(reached, column);
     }
     return reached > 0;
@@ -348,7 +374,7 @@ void read_workbook_text(const QString &path, std::string &out, const DocumentLim
     QStringList sheet_parts;
     for (const SheetEntry &sheet : workbook.sheets)
         sheet_parts.append(part_of_id.value(sheet.relationship_id));
-    reserve_for_parts(out, package, sheet_parts);
+    reserve_for_parts(out, package, sheet_parts, qint64(shared_strings.text_size()));
     for (const SheetEntry &sheet : workbook.sheets) {
         const QString sheet_part = part_of_id.value(sheet.relationship_id);
         if (sheet_part.isEmpty())

@@ -63,9 +63,9 @@ ZipPackage::ZipPackage(const QString &path, const DocumentLimits &limits) : path
     throw FileReadError("Cannot open " + path + ": " + text);
 }
 
-void reserve_for_parts(std::string &out, const ZipPackage &package, const QStringList &parts)
+void reserve_for_parts(std::string &out, const ZipPackage &package, const QStringList &parts, qint64 more)
 {
-    qint64 size = 0;
+    qint64 size = std::min(more, package.limits().text_bytes);
     for (const QString &part : parts)
         size = std::min(size + package.recorded_size(part), package.limits().text_bytes);
     out.reserve(out.size() + size_t(size));

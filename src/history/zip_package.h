@@ -14,9 +14,11 @@ struct zip_file;
 class ZipPackage;
 
 // Reserves room in `out` for the text of the given parts: as much as their
-// XML, which is larger than its text, up to the text limit. The text is then
-// built in place without growing; pages reserved and not written cost nothing.
-void reserve_for_parts(std::string &out, const ZipPackage &package, const QStringList &parts);
+// XML, which is larger than its text, and the `more` bytes their text takes
+// from elsewhere (a workbook's shared strings), up to the text limit. The text
+// is then built in place without growing (a move would hold it twice for a
+// moment); pages reserved and not written cost nothing.
+void reserve_for_parts(std::string &out, const ZipPackage &package, const QStringList &parts, qint64 more = 0);
 
 // One entry of a package, inflated as it is read, never beyond the part limit
 // nor beyond what the package's budget has left.

@@ -166,6 +166,25 @@ private slots:
         QTest::newRow("shared strings") << 0 << strings << two_entries_of_strings
                                         << "shared string list beyond the limit of 2 entries in part "
                                            "xl/sharedStrings.xml in %1";
+        // Escapes double a text of tabs. The shared strings count as escaped,
+        // used by a cell or not, and so does a cell's own string: each fails
+        // as it is escaped, not once it has been copied at twice its size.
+        const LimitsChange text_of_1000 = [](DocumentLimits &l) { l.text_bytes = 1000; };
+        const QString used = "<row><c t=\"s\"><v>0</v></c></row>";
+        const QString tabs = path("tabs.xlsx");
+        write_workbook(tabs, {{"A", used}}, "<si><t>" + QString(400, '\t') + "</t></si>");
+        QTest::newRow("escaped shared strings within the text limit")
+            << 0 << tabs << text_of_1000 << "=== Sheet: A ===\n" + QString("\\t").repeated(400) + "\n\n";
+        const QString unused_tabs = path("unused_tabs.xlsx");
+        write_workbook(unused_tabs, {{"A", used}},
+                       "<si><t>" + QString(400, '\t') + "</t></si><si><t>" + QString(200, '\t') + "</t></si>");
+        QTest::newRow("escaped shared strings beyond the text limit")
+            << 0 << unused_tabs << text_of_1000 << "text beyond the limit of 1000 bytes in %1";
+        const QString inline_tabs = path("inline_tabs.xlsx");
+        write_workbook(inline_tabs,
+                       {{"A", "<row><c t=\"inlineStr\"><is><t>" + QString(600, '\t') + "</t></is></c></row>"}});
+        QTest::newRow("escaped inline string beyond the text limit")
+            << 0 << inline_tabs << text_of_1000 << "text beyond the limit of 1000 bytes in %1";
     }
     void limit_reached()
     {
