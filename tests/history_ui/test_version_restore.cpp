@@ -10,10 +10,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -97,6 +101,35 @@ private:
     std::thread thread_;
 };
 
+// Holds the copy of source at its first read, on whatever thread it runs, until
+// released (at the latest when the gate goes). Changing: every read of it also
+// appends to it, so the copy fails as changed while it was read.
+class CopyGate {
+public:
+    explicit CopyGate(const QString &source, bool changing = false) : state_(std::make_shared<State>())
+    {
+        set_copy_read_hook([state = state_, source, changing](const QString &read) {
+            if (read != source)
+                return;
+            // Bounded, so a copy on the GUI thread fails the test instead of holding it for good.
+            if (!state->entered.exchange(true))
+                state->release.tryAcquire(1, 30000);
+            if (changing)
+                append_file(source, " changed");
+        });
+    }
+    ~CopyGate() { release(); }
+    bool entered() const { return state_->entered; }
+    void release() { state_->release.release(); }
+
+private:
+    struct State {
+        std::atomic<bool> entered{false};
+        QSemaphore release;
+    };
+    std::shared_ptr<State> state_;
+};
+
 }  // namespace
 
 class TestVersionRestore : public QObject {
@@ -104,13 +137,32 @@ class TestVersionRestore : public QObject {
 
     DialogScript &script() { return DialogScript::current(); }
 
+    // Presses Restore and waits for the end of the restore it starts.
+    static void restore_and_wait(VersionBrowser &browser)
+    {
+        QSignalSpy finished(&browser, &VersionBrowser::restore_finished);
+        browser.restore_version();
+        QVERIFY(finished.size() == 1 || finished.wait(30000));
+    }
+
     // Restores row of browser, confirming; the browser is left open or accepted.
     void confirm_restore(VersionBrowser &browser, int row, QMessageBox::StandardButton box_answer = QMessageBox::Ok)
     {
         browser.version_list->setCurrentRow(row);
         script().expect_dialog([](QDialog *) { return int(QDialog::Accepted); });
         script().expect_message(box_answer);
+        restore_and_wait(browser);
+    }
+
+    // Confirms the restore of row 1 and returns once its copy of the version is held at gate.
+    void start_held_restore(VersionBrowser &browser, const CopyGate &gate, bool box_expected = true)
+    {
+        browser.version_list->setCurrentRow(1);
+        script().expect_dialog([](QDialog *) { return int(QDialog::Accepted); });
+        if (box_expected)
+            script().expect_message();
         browser.restore_version();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.entered(), 30000);
     }
 
 private slots:
@@ -119,7 +171,11 @@ private slots:
         script().clear();
         Language.set("EN");
     }
-    void cleanup() { QCOMPARE(script().pending(), 0); }
+    void cleanup()
+    {
+        set_copy_read_hook({});
+        QCOMPARE(script().pending(), 0);
+    }
 
     void restore_keeps_the_current_file_as_bak()
     {
@@ -132,7 +188,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         script().expect_message();
-        browser.restore_version();
+        restore_and_wait(browser);
 
         QCOMPARE(confirmation, browser.confirm_dialog);
         QCOMPARE(confirmation->parentWidget(), &browser);
@@ -245,7 +301,6 @@ private slots:
                 append_file(restore.file, " and a late line");
         });
         confirm_restore(browser, 1);
-        set_copy_read_hook({});
         QCOMPARE(read_file(restore.file), QByteArray("older"));
         QCOMPARE(read_file(restore.bak), QByteArray("current and a late line"));
     }
@@ -417,6 +472,104 @@ private slots:
         const QStringList beside = QDir(QFileInfo(restore.file).path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &name : beside)
             QVERIFY2(name == "report.docx" || name == "report.docx.bak", qPrintable(name));
+    }
+
+    // The copy runs off the GUI thread: held at its read, the window still answers, and
+    // a second Restore or a Compare is not taken meanwhile; the box comes once it ends.
+    void the_window_answers_while_the_version_is_copied()
+    {
+        RestoreCase restore("answers", "notes.txt");
+        VersionBrowser browser(restore.file, restore.folders.backup, restore.folders.source);
+        browser.show();
+        CopyGate gate(browser.versions[1].path);
+        QSignalSpy finished(&browser, &VersionBrowser::restore_finished);
+        start_held_restore(browser, gate);
+        bool answered = false;
+        QTimer::singleShot(0, &browser, [&] { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+        QVERIFY(browser.restore_running());
+        QVERIFY(!browser.restore_button->isEnabled());
+        QVERIFY(!browser.compare_button->isEnabled());
+        browser.restore_version();  // neither asks: the script holds no dialog for them
+        browser.compare_versions();
+        QCOMPARE(script().pending(), 1);  // the restore's box, still to come
+        QCOMPARE(script().boxes().size(), 0);
+        QCOMPARE(read_file(restore.file), QByteArray("current"));
+        // The preview follows another selection; the restore keeps the confirmed version.
+        browser.version_list->setCurrentRow(0);
+        QCOMPARE(shown_preview(browser), QString("newer"));
+        QCOMPARE(finished.size(), 0);
+
+        gate.release();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(script().boxes().size(), 1);
+        QCOMPARE(script().boxes().first().kind, MessageKind::Information);
+        QCOMPARE(read_file(restore.file), QByteArray("older"));
+        QCOMPARE(read_file(restore.bak), QByteArray("current"));
+        QCOMPARE(browser.result(), int(QDialog::Accepted));
+        QVERIFY(!browser.restore_running());
+        QVERIFY(browser.restore_button->isEnabled());
+        QVERIFY(browser.compare_button->isEnabled());
+    }
+
+    // Close, Escape and the window's close button during a restore wait for its box:
+    // a success closes the dialog as ever, a failure closes it once its box is seen.
+    void a_close_during_the_restore_waits_for_its_box_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("the restore succeeds") << false;
+        QTest::newRow("the restore fails") << true;
+    }
+    void a_close_during_the_restore_waits_for_its_box()
+    {
+        QFETCH(bool, fails);
+        RestoreCase restore("close_during");
+        VersionBrowser browser(restore.file, restore.folders.backup, restore.folders.source);
+        browser.show();
+        CopyGate gate(browser.versions[1].path, fails);
+        QSignalSpy finished(&browser, &VersionBrowser::restore_finished);
+        start_held_restore(browser, gate);
+
+        browser.close_btn->click();
+        QTest::keyClick(&browser, Qt::Key_Escape);
+        QVERIFY(!browser.close());
+        QCoreApplication::processEvents();
+        QVERIFY(browser.isVisible());
+        QVERIFY(browser.restore_running());
+        QCOMPARE(script().boxes().size(), 0);
+
+        gate.release();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(script().boxes().size(), 1);
+        const DialogScript::Box &box = script().boxes().first();
+        QCOMPARE(box.kind, fails ? MessageKind::Critical : MessageKind::Information);
+        QCOMPARE(box.parent.data(), &browser);
+        if (fails)
+            QVERIFY2(box.text.startsWith("Failed to restore: ") && box.text.contains("changed while"),
+                     qPrintable(box.text));
+        QVERIFY(!browser.isVisible());
+        QCOMPARE(browser.result(), int(fails ? QDialog::Rejected : QDialog::Accepted));
+        QCOMPARE(read_file(restore.file), fails ? QByteArray("current") : QByteArray("older"));
+        QCOMPARE(read_file(restore.bak), QByteArray("current"));
+        QCOMPARE(left_beside(restore.file), QStringList());
+    }
+
+    // A browser destroyed while its restore copies waits for the copy: nothing the thread
+    // uses goes before it, and the file is restored whole (no dialog is left to show its box).
+    void destroyed_during_the_restore_waits_for_the_copy()
+    {
+        RestoreCase restore("destroyed_during");
+        auto browser = std::make_unique<VersionBrowser>(restore.file, restore.folders.backup, restore.folders.source);
+        CopyGate gate(browser->versions[1].path);
+        start_held_restore(*browser, gate, false);
+        gate.release();
+        browser.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(script().boxes().size(), 0);
+        QCOMPARE(read_file(restore.file), QByteArray("older"));
+        QCOMPARE(read_file(restore.bak), QByteArray("current"));
+        QCOMPARE(left_beside(restore.file), QStringList());
     }
 };
 

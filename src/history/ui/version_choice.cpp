@@ -13,6 +13,8 @@
 
 void VersionBrowser::compare_versions()
 {
+    if (restoring_)
+        return;
     if (versions.size() < 2) {
         show_message(MessageKind::Warning, this, translate("warning"), translate("need_two_versions"));
         return;
