@@ -196,6 +196,9 @@ bool BackupWorker::seed_from_backup_folder(const FolderPair &folders)
     if (!running)
         return false;
     for (const Found &file : std::as_const(found)) {
+        // The content comparisons read whole files: a stop must not wait for them all.
+        if (!running)
+            return false;
         const QString path = join_path(file.folder, file.name);
         const auto copy = current.constFind(file.relative);
         // A copy made within the tick of its file's time may hold an earlier write with the
