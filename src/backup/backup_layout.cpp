@@ -28,8 +28,6 @@ constexpr qint64 SECOND_NS = 1'000'000'000;
 // FAT keeps even seconds.
 constexpr qint64 COARSE_NS = 2 * SECOND_NS;
 
-qint64 nanoseconds(const struct timespec &time) { return qint64(time.tv_sec) * SECOND_NS + time.tv_nsec; }
-
 [[noreturn]] void throw_listing_failure(const QString &folder, int error)
 {
     throw std::runtime_error(
@@ -80,9 +78,9 @@ void judge_copies_in(const QString &run_folder, QHash<QString, FileState> &open,
             // A link is no copy, whatever it leads to (the source file itself, say).
             if (::fstatat(folder_fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
                 && info.st_size == wanted->size
-                && same_file_time(wanted->mtime_ns, nanoseconds(info.st_mtim), resolution)) {
+                && same_file_time(wanted->mtime_ns, timespec_ns(info.st_mtim), resolution)) {
                 // The copy got its time as it was made: a write within that tick may not show.
-                const bool check = within_tick(wanted->mtime_ns, nanoseconds(info.st_ctim), tick_ns);
+                const bool check = within_tick(wanted->mtime_ns, timespec_ns(info.st_ctim), tick_ns);
                 current.insert(relative, check ? QFile::decodeName(folder.path + '/' + raw) : QString());
             }
             open.erase(wanted);

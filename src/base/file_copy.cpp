@@ -204,18 +204,15 @@ void call(const std::function<void(const QString &)> &hook, const QString &sourc
 }
 
 constexpr int MAX_READS = 3;
-constexpr qint64 SECOND_NS = 1'000'000'000;
 // The coarse clock that stamps file times lags the real clock by up to one jiffy
 // (HZ=100 at the slowest).
 constexpr qint64 JIFFY_NS = 10'000'000;
-
-qint64 nanoseconds(const struct timespec &time) { return qint64(time.tv_sec) * SECOND_NS + time.tv_nsec; }
 
 qint64 now_ns()
 {
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now);
+    return timespec_ns(now);
 }
 
 // Whether the files a and b, open for reading, hold the same first size bytes.
@@ -309,7 +306,7 @@ private:
 bool settled(int source, const struct stat &read, int copy, qint64 read_began, qint64 tick_ns, StopFlag &stop,
              const QString &source_path)
 {
-    const qint64 changed = nanoseconds(read.st_ctim);
+    const qint64 changed = timespec_ns(read.st_ctim);
     const qint64 settle = stamping_tick_ns(changed, tick_ns) + JIFFY_NS;
     if (changed < read_began - settle)
         return true;
@@ -408,7 +405,7 @@ CopiedFile copy_file_with_metadata(const QString &source, const QString &given_t
         output.publish(QFile::encodeName(target), target);
         if (sync == CopySync::Synced)
             sync_folder(folder_name, folder);
-        return {qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, qint64(info.st_size)};
+        return {timespec_ns(info.st_mtim), qint64(info.st_size)};
     }
 }
 

@@ -58,6 +58,8 @@ const KnownFileSystem &file_system_of(const QString &path)
 
 }  // namespace
 
+qint64 timespec_ns(const struct timespec &time) { return qint64(time.tv_sec) * SECOND_NS + time.tv_nsec; }
+
 FileTimeResolution file_time_resolution(const QString &path) { return file_system_of(path).resolution; }
 
 qint64 file_time_tick_ns(const QString &path) { return file_system_of(path).tick_ns; }

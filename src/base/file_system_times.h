@@ -3,7 +3,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <ctime>
+
 // How file systems keep and stamp file times, from one table of statfs types.
+
+// A file time as stat gives it, in nanoseconds since 1970-01-01 UTC.
+qint64 timespec_ns(const struct timespec &time);
 
 // How the file system holding a file keeps modification times.
 struct FileTimeResolution {

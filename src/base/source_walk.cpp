@@ -1,5 +1,6 @@
 #include "base/source_walk.h"
 
+#include "base/file_system_times.h"
 #include "base/folder_id.h"
 #include "base/join_path.h"
 
@@ -22,7 +23,7 @@ FileStatus status_from(const struct stat &info)
     FileStatus status;
     status.ok = true;
     status.size = info.st_size;
-    status.mtime_ns = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    status.mtime_ns = timespec_ns(info.st_mtim);
     return status;
 }
 
